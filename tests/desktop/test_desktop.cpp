@@ -1,0 +1,286 @@
+// The built program on a desktop with a real window manager, driven by real input through the
+// X server: how its windows start, stack, stand and close as a user meets them.
+
+#include "common/TempDatabase.h"
+#include "common/WaitFor.h"
+#include "desktop/DesktopSession.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+
+using kavelon::test::DesktopSession;
+using kavelon::test::TempDatabase;
+using kavelon::test::waitFor;
+
+namespace {
+
+// Places inside the journal's client area (its layout is fixed).
+constexpr QPoint journalTitle{411, 15};
+constexpr QPoint newOrderButton{112, 479};
+constexpr QPoint printButton{532, 479};
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(desktop.failure().isEmpty()) << desktop.failure().toStdString();
+    }
+
+    void TearDown() override {
+        if (program && program->state() != QProcess::NotRunning) {
+            program->kill();
+            program->waitForFinished(60000);
+        }
+    }
+
+    // Starts the program and waits for its main window, active, under the manager.
+    XWindow start() {
+        program = std::make_unique<QProcess>();
+        QProcessEnvironment env = desktop.environment();
+        env.insert(QStringLiteral("KAVELON_BOXES_TO_STDERR"), QStringLiteral("1"));
+        env.insert(QStringLiteral("KAVELON_REPORT_FOCUS"), QStringLiteral("1"));
+        said.clear();
+        program->setProcessEnvironment(env);
+        program->setWorkingDirectory(database.folder());
+        program->start(QStringLiteral(KAVELON_BUILD_DIR "/Kavelon"), {});
+        if (!program->waitForStarted(60000))
+            return 0;
+        const XWindow main = shown(QStringLiteral("Главная"));
+        if (main && !active(main))
+            return 0;
+        return main;
+    }
+
+    // The program's window with this title once the manager shows it, or 0.
+    XWindow shown(const QString& title) {
+        XWindow window = 0;
+        waitFor([&] {
+            window = desktop.windowNamed(program->processId(), title);
+            return window != 0 || program->state() == QProcess::NotRunning;
+        });
+        return window;
+    }
+
+    bool gone(XWindow window) {
+        return waitFor([&] {
+            const auto all = desktop.stackingOf(program->processId());
+            return std::find(all.begin(), all.end(), window) == all.end();
+        });
+    }
+
+    // Active for the manager, and the program's keys go to it: only then is typing safe.
+    bool active(XWindow window) {
+        const QString title = desktop.title(window);
+        return waitFor([&] {
+            said += program->readAllStandardError();
+            const qsizetype last = said.lastIndexOf("[focus] ");
+            const QByteArray focus =
+                last < 0 ? QByteArray() : said.mid(last + 8, said.indexOf('\n', last) - last - 8);
+            return desktop.activeWindow() == window && said.endsWith('\n') &&
+                   QString::fromUtf8(focus) == title;
+        });
+    }
+
+    QString errors() {
+        said += program->readAllStandardError();
+        return QString::fromUtf8(said);
+    }
+
+    // Above `lower` in the manager's stacking order.
+    bool above(XWindow upper, XWindow lower) {
+        const auto order = desktop.stackingOf(program->processId());
+        const auto u = std::find(order.begin(), order.end(), upper);
+        const auto l = std::find(order.begin(), order.end(), lower);
+        return u != order.end() && l != order.end() && u > l;
+    }
+
+    // The owner a shown window names. Qt clears WM_TRANSIENT_FOR of an ordinary window as it maps
+    // it, so the program names the owner just after mapping: the manager may list the window a
+    // moment before the hint arrives.
+    XWindow ownerOf(XWindow window) {
+        XWindow owner = 0;
+        waitFor([&] { return (owner = desktop.transientFor(window)) != 0; });
+        return owner;
+    }
+
+    bool endsWithExitCodeZero() {
+        return program->waitForFinished(60000) && program->exitStatus() == QProcess::NormalExit &&
+               program->exitCode() == 0;
+    }
+
+    XWindow openJournal(XWindow main) {
+        desktop.key(QStringLiteral("space")); // "Заказ" has the focus
+        const XWindow journal = shown(QStringLiteral("Журнал"));
+        return journal && active(journal) && main ? journal : 0;
+    }
+
+    void clickIn(XWindow window, QPoint inside) {
+        desktop.click(desktop.clientArea(window).topLeft() + inside);
+    }
+
+    void expectCentred(XWindow window) {
+        const QRect frame = desktop.frame(window);
+        const QSize screen = desktop.screenSize();
+        EXPECT_LE(std::abs(frame.center().x() - (screen.width() - 1) / 2), 1)
+            << desktop.title(window).toStdString() << " frame at x " << frame.x();
+        EXPECT_LE(std::abs(frame.center().y() - (screen.height() - 1) / 2), 1)
+            << desktop.title(window).toStdString() << " frame at y " << frame.y();
+    }
+
+    DesktopSession desktop;
+    TempDatabase database;
+    std::unique_ptr<QProcess> program;
+    QByteArray said; // the program's error stream so far
+};
+
+TEST_F(Desktop, TheProgramStartsAndEndsNormallyEveryTime) {
+    for (int run = 0; run < 25; ++run) {
+        const XWindow main = start();
+        ASSERT_NE(main, 0u) << "run " << run << ": " << errors().toStdString();
+        program->terminate();
+        ASSERT_TRUE(endsWithExitCodeZero()) << "run " << run << ": " << errors().toStdString();
+    }
+}
+
+TEST_F(Desktop, ModalWindowsNameTheirOwnerAndStandWhereTheyShould) {
+    const XWindow main = start();
+    ASSERT_NE(main, 0u);
+    expectCentred(main);
+    EXPECT_FALSE(desktop.states(main).contains(QStringLiteral("_NET_WM_STATE_MODAL")));
+
+    const XWindow journal = openJournal(main);
+    ASSERT_NE(journal, 0u);
+    EXPECT_EQ(ownerOf(journal), main);
+    EXPECT_TRUE(desktop.states(journal).contains(QStringLiteral("_NET_WM_STATE_MODAL")));
+    EXPECT_EQ(desktop.clientArea(journal).topLeft(), QPoint(96, 36));
+
+    clickIn(journal, newOrderButton);
+    const XWindow order = shown(QStringLiteral("Новый заказ"));
+    ASSERT_NE(order, 0u);
+    EXPECT_EQ(ownerOf(order), journal);
+    EXPECT_TRUE(desktop.states(order).contains(QStringLiteral("_NET_WM_STATE_MODAL")));
+    ASSERT_TRUE(active(order));
+    expectCentred(order);
+}
+
+TEST_F(Desktop, AClickOnTheBlockedOwnerLeavesTheDialogAboveIt) {
+    const XWindow journal = openJournal(start());
+    ASSERT_NE(journal, 0u);
+    clickIn(journal, newOrderButton);
+    const XWindow order = shown(QStringLiteral("Новый заказ"));
+    ASSERT_NE(order, 0u);
+    ASSERT_TRUE(active(order));
+
+    for (int click = 0; click < 3; ++click) {
+        clickIn(journal, journalTitle);
+        ASSERT_TRUE(desktop.settle());
+        EXPECT_TRUE(above(order, journal)) << "after click " << click;
+        EXPECT_TRUE(active(order)) << "after click " << click;
+    }
+    // The main window too stays under both.
+    const XWindow main = desktop.windowNamed(program->processId(), QStringLiteral("Главная"));
+    clickIn(main, QPoint(10, 10));
+    ASSERT_TRUE(desktop.settle());
+    EXPECT_TRUE(above(order, journal));
+    EXPECT_TRUE(above(journal, main));
+}
+
+TEST_F(Desktop, ThePreviewOpensMaximisedAndEscClosesIt) {
+    const XWindow journal = openJournal(start());
+    ASSERT_NE(journal, 0u);
+    clickIn(journal, printButton);
+    const XWindow preview = shown(QStringLiteral("Print Preview"));
+    ASSERT_NE(preview, 0u);
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList states = desktop.states(preview);
+        return states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+               states.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    })) << desktop.states(preview).join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(active(preview));
+    desktop.key(QStringLiteral("Escape"));
+    EXPECT_TRUE(gone(preview));
+    EXPECT_TRUE(active(journal));
+}
+
+TEST_F(Desktop, CloseBoxesCloseEachWindowAndTheMainOneEndsTheProgram) {
+    const XWindow main = start();
+    const XWindow journal = openJournal(main);
+    ASSERT_NE(journal, 0u);
+    clickIn(journal, newOrderButton);
+    const XWindow order = shown(QStringLiteral("Новый заказ"));
+    ASSERT_NE(order, 0u);
+    ASSERT_TRUE(active(order));
+
+    desktop.closeBox(order);
+    ASSERT_TRUE(gone(order));
+    EXPECT_TRUE(active(journal));
+    desktop.closeBox(journal);
+    ASSERT_TRUE(gone(journal));
+    EXPECT_TRUE(active(main));
+    desktop.closeBox(main);
+    EXPECT_TRUE(endsWithExitCodeZero()) << errors().toStdString();
+    EXPECT_TRUE(database.query(QStringLiteral("SELECT count(*) FROM \"Журнал\"")) ==
+                QStringList{QStringLiteral("0")});
+}
+
+TEST_F(Desktop, EachListWindowIsModalCentredAndClosesWithItsCloseBox) {
+    // In the main window's tab order after "Заказ".
+    const QString lists[] = {QStringLiteral("Водители"), QStringLiteral("Населённые пункты"),
+                             QStringLiteral("Транспортные средства"), QStringLiteral("Клиенты")};
+    for (int k = 0; k < 4; ++k) {
+        const XWindow main = start();
+        ASSERT_NE(main, 0u);
+        for (int tab = 0; tab <= k; ++tab)
+            desktop.key(QStringLiteral("Tab"));
+        desktop.key(QStringLiteral("space"));
+        const XWindow list = shown(lists[k]);
+        ASSERT_NE(list, 0u) << lists[k].toStdString();
+        EXPECT_EQ(ownerOf(list), main);
+        EXPECT_TRUE(desktop.states(list).contains(QStringLiteral("_NET_WM_STATE_MODAL")));
+        ASSERT_TRUE(active(list));
+        expectCentred(list);
+        desktop.closeBox(list);
+        ASSERT_TRUE(gone(list)) << lists[k].toStdString();
+        EXPECT_TRUE(active(main));
+        program->terminate();
+        ASSERT_TRUE(endsWithExitCodeZero());
+    }
+}
+
+TEST_F(Desktop, ClosingTheMainWindowWhileADialogIsShownEndsTheProgram) {
+    const XWindow main = start();
+    const XWindow journal = openJournal(main);
+    ASSERT_NE(journal, 0u);
+    clickIn(journal, newOrderButton);
+    ASSERT_NE(shown(QStringLiteral("Новый заказ")), 0u);
+    desktop.closeBox(main);
+    EXPECT_TRUE(endsWithExitCodeZero()) << errors().toStdString();
+}
+
+// Without the database file every cursor's opening fails in the error box, shown for real here:
+// each box stands centred by the frame the manager put around it.
+TEST_F(Desktop, TheErrorBoxesStandCentredByTheirFrames) {
+    ASSERT_TRUE(QFile::remove(database.path()));
+    program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(desktop.environment());
+    program->setWorkingDirectory(database.folder());
+    program->start(QStringLiteral(KAVELON_BUILD_DIR "/Kavelon"), {});
+    ASSERT_TRUE(program->waitForStarted(60000));
+    XWindow previous = 0;
+    for (int box = 0; box < 2; ++box) {
+        XWindow shownBox = 0;
+        ASSERT_TRUE(waitFor([&] {
+            shownBox = desktop.windowNamed(program->processId(), QStringLiteral("Kavelon"));
+            return shownBox != 0 && shownBox != previous && desktop.frame(shownBox).isValid() &&
+                   desktop.activeWindow() == shownBox;
+        })) << "box "
+            << box;
+        ASSERT_TRUE(desktop.settle());
+        expectCentred(shownBox);
+        desktop.key(QStringLiteral("Return"));
+        previous = shownBox;
+    }
+}
+
+} // namespace
