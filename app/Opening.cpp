@@ -2,7 +2,7 @@
 
 #include "app/Guard.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 namespace kavelon {
 

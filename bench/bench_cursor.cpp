@@ -3,8 +3,8 @@
 // INSERT with the same journal and sync settings), and the memory the rows hold.
 #include "common/TempDatabase.h"
 #include "data/Connection.h"
-#include "data/SqliteEngine.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
+#include "data/engines/sqlite/SqliteEngine.h"
 
 #include "MedianReporter.h"
 #include <QDir>

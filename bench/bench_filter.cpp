@@ -4,7 +4,7 @@
 // dispatcher's file holds, and every customer distinct, the worst case for text sorts.
 #include "common/TempDatabase.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include "common/TempDatabase.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 #include "report/PageFile.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"

@@ -4,10 +4,10 @@
 #include "common/PgServer.h"
 #include "common/TempDatabase.h"
 #include "data/Connection.h"
-#include "data/LinkFile.h"
-#include "data/PostgresEngine.h"
-#include "data/SqliteEngine.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
+#include "data/engines/postgres/LinkFile.h"
+#include "data/engines/postgres/PostgresEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "common/RecordingMessages.h"
 #include "common/TempDatabase.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 #include "windows/shell/Startup.h"
 #include "windows/shell/Unit1.h"
 

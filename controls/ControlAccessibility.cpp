@@ -9,7 +9,7 @@
 #include "controls/LookupList.h"
 #include "controls/TDBGrid.h"
 #include "controls/TDBLookupComboBox.h"
-#include "data/SystemLocale.h"
+#include "data/values/SystemLocale.h"
 
 #include <QScrollBar>
 

@@ -3,7 +3,7 @@
 #include "app/Guard.h"
 #include "controls/DateBox.h"
 #include "controls/ItemViewAccessible.h"
-#include "data/SystemLocale.h"
+#include "data/values/SystemLocale.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "controls/DateMask.h"
 
-#include "data/SystemLocale.h"
+#include "data/values/SystemLocale.h"
 
 namespace kavelon {
 

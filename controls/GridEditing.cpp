@@ -1,7 +1,7 @@
 #include "controls/GridEditing.h"
 
 #include "app/Messages.h"
-#include "data/FieldText.h"
+#include "data/values/FieldText.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "app/Guard.h"
 #include "controls/ItemViewAccessible.h"
 #include "controls/TDBLookupComboBox.h"
-#include "data/FieldText.h"
+#include "data/values/FieldText.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "app/Guard.h"
 #include "controls/RefusedFocus.h"
-#include "data/FieldText.h"
+#include "data/values/FieldText.h"
 
 #include <QAction>
 #include <QApplication>

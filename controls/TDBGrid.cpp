@@ -3,7 +3,7 @@
 #include "app/Guard.h"
 #include "controls/GridEditor.h"
 #include "controls/ItemViewAccessible.h"
-#include "data/FieldText.h"
+#include "data/values/FieldText.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -4,7 +4,7 @@
 #include "app/Guard.h"
 #include "controls/GridEditor.h"
 #include "controls/TDBGrid.h"
-#include "data/FieldText.h"
+#include "data/values/FieldText.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "app/Guard.h"
 #include "controls/LookupList.h"
-#include "data/FieldText.h"
+#include "data/values/FieldText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // each notification on to its controls, and it is the one place where a control's wish to change
 // the row ("ask to edit") becomes a cursor Edit.
 
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 #include <QObject>
 #include <vector>

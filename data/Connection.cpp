@@ -1,9 +1,9 @@
 #include "data/Connection.h"
 
 #include "data/Errors.h"
-#include "data/LinkFile.h"
-#include "data/PostgresEngine.h"
-#include "data/SqliteEngine.h"
+#include "data/engines/postgres/LinkFile.h"
+#include "data/engines/postgres/PostgresEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
 
 #include <QDir>
 #include <QStringList>

@@ -134,42 +134,5 @@ QString quotedIdentifier(const QString& name) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-namespace {
-
-QString declaredType(const ColumnSchema& c) {
-    switch (c.kind) {
-    case K::AutoInc:
-        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    case K::Integer:
-        return QStringLiteral("INTEGER");
-    case K::DateTime:
-        return QStringLiteral("DATETIME");
-    case K::WideString:
-        return QStringLiteral("VARCHAR(%1)").arg(c.size);
-    case K::Boolean:
-        return QStringLiteral("BOOLEAN");
-    case K::SmallInt:
-        return QStringLiteral("SMALLINT");
-    case K::Float:
-        return QStringLiteral("FLOAT");
-    case K::Currency:
-        return QStringLiteral("CURRENCY");
-    case K::Memo:
-        return QStringLiteral("MEMO");
-    case K::Blob:
-        return QStringLiteral("BLOB");
-    }
-    return {};
-}
-} // namespace
-
-QString createStatement(const TableSchema& table) {
-    QStringList columns;
-    for (const ColumnSchema& c : table.columns)
-        columns << quotedIdentifier(c.name) + QLatin1Char(' ') + declaredType(c);
-    return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(quotedIdentifier(table.name), columns.join(QStringLiteral(", ")));
-}
-
 } // namespace schema
 } // namespace kavelon

@@ -60,10 +60,6 @@ const TableSchema* find(const QString& tableName);
 // An SQL identifier in double quotes, inner quotes doubled ("Растояние до НП").
 QString quotedIdentifier(const QString& name);
 
-// The CREATE TABLE statement of a table, with quoted identifiers and the declared SQLite types
-// from which the engine reads the kinds back: INTEGER PRIMARY KEY AUTOINCREMENT, INTEGER,
-// DATETIME, VARCHAR(N), BOOLEAN.
-QString createStatement(const TableSchema& table);
 } // namespace schema
 
 } // namespace kavelon

@@ -1,9 +1,9 @@
 // A database file of any content: the engine opens it and reads every table, or refuses it
 // with one of its own messages.
 #include "data/Errors.h"
-#include "data/RowStore.h"
 #include "data/Schema.h"
-#include "data/SqliteEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
+#include "data/rows/RowStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    SqliteEngine::setBusyTimeout(0);
+    Engine::setLockWait(0);
     try {
         SqliteEngine engine(path);
         for (const TableSchema& t : schema::all()) {

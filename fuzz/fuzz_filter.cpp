@@ -1,9 +1,9 @@
 // Filter and sort texts: anything may be refused with DatabaseError; nothing else may happen.
 #include "data/Errors.h"
-#include "data/Filter.h"
-#include "data/RowStore.h"
 #include "data/Schema.h"
-#include "data/SortOrder.h"
+#include "data/query/Filter.h"
+#include "data/query/SortOrder.h"
+#include "data/rows/RowStore.h"
 
 #include <cstdint>
 

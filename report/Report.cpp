@@ -2,7 +2,7 @@
 
 #include "app/Messages.h"
 #include "data/Errors.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 #include "report/PageRenderer.h"
 #include "report/PreviewWindow.h"
 #include "report/PrintProgress.h"

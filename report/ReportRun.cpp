@@ -1,8 +1,8 @@
 #include "report/ReportRun.h"
 
 #include "data/Errors.h"
-#include "data/FieldText.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
+#include "data/values/FieldText.h"
 
 #include <QGuiApplication>
 #include <QScreen>

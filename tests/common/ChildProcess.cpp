@@ -3,8 +3,8 @@
 #include "common/SqliteReader.h"
 #include "common/TempDatabase.h"
 #include "data/Connection.h"
-#include "data/SqliteEngine.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
+#include "data/engines/sqlite/SqliteEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,7 +51,7 @@ int runChildRole(const QString& role, const QString& folder, int count, const QS
     try {
         QDir::setCurrent(folder);
         if (qEnvironmentVariableIsSet("KAVELON_TEST_BUSY_MS"))
-            SqliteEngine::setBusyTimeout(envText("KAVELON_TEST_BUSY_MS").toInt());
+            Engine::setLockWait(envText("KAVELON_TEST_BUSY_MS").toInt());
         if (role == QLatin1String("append"))
             report("opening");
         Connection connection;

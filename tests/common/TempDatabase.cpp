@@ -2,10 +2,11 @@
 
 #include "common/PgServer.h"
 #include "common/SqliteReader.h"
-#include "data/LinkFile.h"
-#include "data/PostgresEngine.h"
 #include "data/Schema.h"
-#include "data/SqliteEngine.h"
+#include "data/engines/postgres/LinkFile.h"
+#include "data/engines/postgres/PostgresEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
+#include "data/engines/sqlite/SqliteTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ TempDatabase::TempDatabase(bool withTables) {
     if (!withTables)
         return;
     for (const TableSchema& t : schema::all())
-        exec(schema::createStatement(t));
+        exec(sqlite::createStatement(t));
     if (qEnvironmentVariable("KAVELON_TEST_ENGINE") != QLatin1String("postgresql"))
         return;
     // The same tables on the tests' own PostgreSQL server, and the link file in the file's place.

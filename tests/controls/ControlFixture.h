@@ -6,7 +6,7 @@
 #include "common/TempDatabase.h"
 #include "controls/TDataSource.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 #include <QPushButton>
 #include <QTest>

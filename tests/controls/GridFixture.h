@@ -9,7 +9,7 @@
 #include "controls/TDBGrid.h"
 #include "controls/TDataSource.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "controls/LookupList.h"
 #include "controls/TDBEdit.h"
 #include "controls/TDBLookupComboBox.h"
-#include "data/FieldText.h"
+#include "data/values/FieldText.h"
 
 #include <QScreen>
 

@@ -4,7 +4,7 @@
 
 #include "common/TempDatabase.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 #include <QStringList>
 #include <functional>

@@ -2,7 +2,7 @@
 // written, and a failure anywhere leaving the file exactly as it was.
 #include "common/FileBytes.h"
 #include "common/TempDatabase.h"
-#include "data/SqliteEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // Cursors that cannot open, closed cursors, and writes that the file refuses.
 #include "CursorFixture.h"
-#include "data/SqliteEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
+#include "data/engines/sqlite/SqliteTypes.h"
 
 #include <QFile>
 #include <fcntl.h>
@@ -263,7 +264,7 @@ TEST_F(CursorFailures, closedCursorWithoutDeclaredFieldsRefusesAssignmentsAsClos
     // is not found.
     Field& licence = drivers.FieldByName(QStringLiteral("Межд ВУ"));
     Field& unknown = drivers.FieldByName(QStringLiteral("Нет такого"));
-    db.exec(schema::createStatement(schema::drivers()));
+    db.exec(sqlite::createStatement(schema::drivers()));
     drivers.Open();
     EXPECT_EQ(&drivers.FieldByName(QStringLiteral("Межд ВУ")), &licence);
     EXPECT_EQ(licence.kind(), FieldKind::Boolean);
@@ -278,13 +279,13 @@ TEST_F(CursorFailures, closedCursorWithoutDeclaredFieldsRefusesAssignmentsAsClos
 }
 
 TEST_F(CursorFailures, requeryWhileAnotherProgramHoldsTheFileKeepsTheRows) {
-    const int usual = SqliteEngine::busyTimeout();
-    SqliteEngine::setBusyTimeout(100);
+    const int usual = Engine::lockWait();
+    Engine::setLockWait(100);
     addClient(QStringLiteral("А"));
     addClient(QStringLiteral("Б"));
     auto clients = open(schema::clientsTable);
     clients->Next();
-    SqliteEngine::setBusyTimeout(usual);
+    Engine::setLockWait(usual);
     addClient(QStringLiteral("В"));
 
     sqlite3* other = nullptr;

@@ -1,6 +1,7 @@
 // The connection against real files on disk: what the user reads when the file is not usable.
 #include "CursorFixture.h"
-#include "data/SqliteEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
+#include "data/engines/sqlite/SqliteTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,7 +120,8 @@ TEST(EngineFiles, messagesAndKindsOfDeclaredTypes) {
     EXPECT_EQ(engineMessage(QStringLiteral("a.b")), QStringLiteral("a.b"));
 
     const auto kind = [](const char* type) {
-        return columnFromDeclaredType(QStringLiteral("c"), QString::fromLatin1(type), false);
+        return sqlite::columnFromDeclaredType(QStringLiteral("c"), QString::fromLatin1(type),
+                                              false);
     };
     EXPECT_EQ(kind("VARCHAR(35)").kind, FieldKind::WideString);
     EXPECT_EQ(kind("varchar ( 255 )").size, 255);
@@ -133,7 +135,7 @@ TEST(EngineFiles, messagesAndKindsOfDeclaredTypes) {
     EXPECT_EQ(kind("").kind, FieldKind::Blob);
     EXPECT_FALSE(kind("BLOB").updatable);
     const EngineColumn counter =
-        columnFromDeclaredType(QStringLiteral("ID"), QStringLiteral("INTEGER"), true);
+        sqlite::columnFromDeclaredType(QStringLiteral("ID"), QStringLiteral("INTEGER"), true);
     EXPECT_EQ(counter.kind, FieldKind::AutoInc);
     EXPECT_TRUE(counter.counter);
     EXPECT_FALSE(counter.updatable);

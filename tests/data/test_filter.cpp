@@ -1,6 +1,6 @@
 // The filter language: what passes, what is refused.
 #include "data/Errors.h"
-#include "data/Filter.h"
+#include "data/query/Filter.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

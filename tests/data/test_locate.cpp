@@ -1,7 +1,7 @@
 // Finding rows by key values through the search copy.
 #include "data/Errors.h"
-#include "data/Locate.h"
-#include "data/SortOrder.h"
+#include "data/query/Locate.h"
+#include "data/query/SortOrder.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "CursorFixture.h"
 #include "common/PgServer.h"
 #include "common/SqliteReader.h"
-#include "data/LinkFile.h"
-#include "data/PostgresEngine.h"
-#include "data/SqliteEngine.h"
+#include "data/engines/postgres/LinkFile.h"
+#include "data/engines/postgres/PostgresEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Rows held by column, shared texts, and values made to fit a field's kind.
 #include "data/Errors.h"
-#include "data/RowStore.h"
+#include "data/rows/RowStore.h"
 
 #include <gtest/gtest.h>
 

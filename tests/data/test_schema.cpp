@@ -1,15 +1,16 @@
 #include "data/Schema.h"
-#include "data/Value.h"
+#include "data/engines/sqlite/SqliteTypes.h"
+#include "data/values/Value.h"
 
 #include <gtest/gtest.h>
 
 using namespace kavelon;
 
 TEST(Schema, createStatementsQuoteNamesAndDeclareKinds) {
-    EXPECT_EQ(schema::createStatement(schema::settlements()),
+    EXPECT_EQ(sqlite::createStatement(schema::settlements()),
               QStringLiteral("CREATE TABLE \"Населённые пункты\" (\"Наименование\" VARCHAR(30), "
                              "\"Растояние до НП\" INTEGER)"));
-    const QString drivers = schema::createStatement(schema::drivers());
+    const QString drivers = sqlite::createStatement(schema::drivers());
     EXPECT_TRUE(drivers.startsWith(
         QStringLiteral("CREATE TABLE \"Водители\" (\"Код\" INTEGER PRIMARY KEY AUTOINCREMENT, ")));
     EXPECT_TRUE(drivers.contains(QStringLiteral("\"Межд ВУ\" BOOLEAN")));

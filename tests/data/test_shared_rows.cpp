@@ -1,9 +1,9 @@
 // Cursors opened on an unchanged file share the rows read once and the list of them; each still
 // sees only the rows it read and the changes made through itself until its own Requery.
 #include "CursorFixture.h"
-#include "data/Engine.h"
-#include "data/HeldRows.h"
-#include "data/RowList.h"
+#include "data/engines/Engine.h"
+#include "data/rows/HeldRows.h"
+#include "data/rows/RowList.h"
 
 #include <random>
 

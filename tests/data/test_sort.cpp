@@ -1,6 +1,6 @@
 // The sort language and the order it gives.
 #include "data/Errors.h"
-#include "data/SortOrder.h"
+#include "data/query/SortOrder.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

@@ -1,6 +1,6 @@
 // The ranks of texts by their primary weights against the collator's own sort keys: the same
 // order for every text, the tricky ones above all.
-#include "data/TextRanks.h"
+#include "data/query/TextRanks.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "common/RecordingMessages.h"
 #include "common/TempDatabase.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 #include "report/Report.h"
 #include "windows/journal/Unit4.h"
 

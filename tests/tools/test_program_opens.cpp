@@ -3,7 +3,7 @@
 // gives a file the program opens with every order in place.
 #include "common/PgServer.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 #include "tools/ToolRun.h"
 #include "tools/kavelon-db/Create.h"
 

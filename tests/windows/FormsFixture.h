@@ -4,7 +4,7 @@
 
 #include "common/RecordingMessages.h"
 #include "common/TempDatabase.h"
-#include "data/LinkFile.h"
+#include "data/engines/postgres/LinkFile.h"
 #include "windows/shell/Startup.h"
 
 #include <QApplication>

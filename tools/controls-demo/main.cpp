@@ -11,7 +11,7 @@
 #include "controls/TDBLookupComboBox.h"
 #include "controls/TDataSource.h"
 #include "data/Connection.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 #include <QApplication>
 #include <QFormLayout>

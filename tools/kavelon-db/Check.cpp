@@ -1,6 +1,6 @@
 #include "tools/kavelon-db/Check.h"
 
-#include "data/SqliteEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
 #include "tools/kavelon-db/ToolError.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // Believable Russian demo data for a new database: customers, settlements, vehicles, drivers and
 // a journal of orders over the months before a given day. The same day gives the same rows.
 
-#include "data/Value.h"
+#include "data/values/Value.h"
 
 #include <QDate>
 #include <vector>

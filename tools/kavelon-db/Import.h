@@ -4,7 +4,7 @@
 // is only ever read.
 
 #include "data/Schema.h"
-#include "data/Value.h"
+#include "data/values/Value.h"
 #include "tools/kavelon-db/LegacyReader.h"
 
 #include <QString>

@@ -5,8 +5,8 @@
 // behind.
 
 #include "data/Schema.h"
-#include "data/SqliteEngine.h"
-#include "data/Value.h"
+#include "data/engines/sqlite/SqliteEngine.h"
+#include "data/values/Value.h"
 
 #include <QString>
 #include <map>

@@ -11,9 +11,9 @@
 #include "tools/kavelon-db/NewDatabase.h"
 #include "tools/kavelon-db/ToolError.h"
 
-#include "data/LinkFile.h"
-#include "data/PostgresEngine.h"
-#include "data/SqliteEngine.h"
+#include "data/engines/postgres/LinkFile.h"
+#include "data/engines/postgres/PostgresEngine.h"
+#include "data/engines/sqlite/SqliteEngine.h"
 
 #include <QCoreApplication>
 #include <QStringList>

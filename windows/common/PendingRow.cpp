@@ -3,7 +3,7 @@
 #include "app/Guard.h"
 #include "app/ModalShowing.h"
 #include "controls/TDBLookupComboBox.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 namespace kavelon {
 

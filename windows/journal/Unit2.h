@@ -3,7 +3,7 @@
 // of four columns, with the buttons that start, change, delete and print orders. It stands at
 // (96, 36), not centred.
 
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 #include <QWidget>
 #include <memory>

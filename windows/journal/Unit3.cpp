@@ -7,7 +7,7 @@
 #include "controls/DateBox.h"
 #include "controls/TDBEdit.h"
 #include "controls/TDBLookupComboBox.h"
-#include "data/FieldText.h"
+#include "data/values/FieldText.h"
 #include "windows/common/PendingRow.h"
 #include "windows/journal/Unit2.h"
 #include "windows/shell/Unit1.h"

@@ -4,7 +4,7 @@
 // distance and the vehicle's tariff, stores the order and re-queries the journal.
 
 #include "controls/TDataSource.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 
 #include <QWidget>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // TForm4, "Печать заказа": the holder of the orders report and its own journal cursor; never shown.
 
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 #include "report/Report.h"
 
 #include <QWidget>

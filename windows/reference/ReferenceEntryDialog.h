@@ -5,7 +5,7 @@
 // checked for text before the row is stored; the driver dialog TForm12 builds its own controls.
 
 #include "controls/TDataSource.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 #include "windows/common/DesignPlaces.h"
 
 #include <QWidget>

@@ -4,7 +4,7 @@
 // "Редактировать", "Удалить" and "Закрыть". Each list supplies its layout and its entry dialog.
 
 #include "data/Schema.h"
-#include "data/TableCursor.h"
+#include "data/cursor/TableCursor.h"
 #include "windows/common/DesignPlaces.h"
 
 #include <QRect>

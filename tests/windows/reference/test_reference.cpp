@@ -6,7 +6,7 @@
 #include "controls/LookupList.h"
 #include "controls/TDBEdit.h"
 #include "controls/TDBLookupComboBox.h"
-#include "data/FieldText.h"
+#include "data/values/FieldText.h"
 #include "windows/reference/Unit10.h"
 #include "windows/reference/Unit11.h"
 #include "windows/reference/Unit12.h"
