@@ -74,6 +74,16 @@ Engine& Connection::engine() {
     return *engine_;
 }
 
+Connection::ReadingTogether::ReadingTogether(Connection& connection) : engine_(connection.engine_) {
+    if (engine_)
+        engine_->beginReadingTogether();
+}
+
+Connection::ReadingTogether::~ReadingTogether() {
+    if (engine_)
+        engine_->endReadingTogether();
+}
+
 std::shared_ptr<Engine> Connection::sharedEngine() {
     engine();
     return engine_;

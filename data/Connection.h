@@ -37,6 +37,19 @@ public:
     // The same, shared: cursors keep the file open until they close, whatever the connection does.
     std::shared_ptr<Engine> sharedEngine();
 
+    // While one lives, the cursors that open read the database in one state (see
+    // Engine::beginReadingTogether); nothing when the connection is closed.
+    class ReadingTogether {
+    public:
+        explicit ReadingTogether(Connection& connection);
+        ~ReadingTogether();
+        ReadingTogether(const ReadingTogether&) = delete;
+        ReadingTogether& operator=(const ReadingTogether&) = delete;
+
+    private:
+        std::shared_ptr<Engine> engine_;
+    };
+
 private:
     std::shared_ptr<Engine> engine_;
 };

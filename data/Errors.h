@@ -36,6 +36,12 @@ class DatabaseBusyError : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
 };
+// The database server cannot be reached, or the connection to it broke: a passing failure too,
+// after which the rows a cursor holds are still good and the next operation connects again.
+class DatabaseUnreachableError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
 // The engine itself cannot be started: the one fatal database error of the start-up.
 KAVELON_ERROR_CLASS(EngineUnavailableError, Error)
 // Typed text that does not convert into a field's value.

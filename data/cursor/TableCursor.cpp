@@ -436,6 +436,8 @@ void TableCursor::Requery() {
         d->readAll();
     } catch (const DatabaseBusyError&) {
         throw; // another program's long write passes: the rows held stay good
+    } catch (const DatabaseUnreachableError&) {
+        throw; // so does a server that cannot be reached just now
     } catch (const DatabaseError&) {
         // Rows that can no longer be read at all (the table or the file is gone) close the
         // cursor; any other failure leaves the rows it had.

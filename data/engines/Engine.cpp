@@ -53,6 +53,8 @@ bool Engine::tableReadable(const QString& tableName) {
         return true;
     } catch (const DatabaseBusyError&) {
         return true;
+    } catch (const DatabaseUnreachableError&) {
+        return true;
     } catch (const DatabaseError&) {
         return false;
     }

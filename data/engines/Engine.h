@@ -85,13 +85,19 @@ public:
     virtual void remove(const EngineTable& table, std::int64_t rowid,
                         const std::vector<ColumnValue>& originals) = 0;
 
+    // Cursors opened between these read the database in one state, that of the first of them to
+    // open: an engine that pays a round trip for each question may then describe and read every
+    // table at once (the windows open sixteen cursors at start-up). Calls may nest.
+    virtual void beginReadingTogether() {}
+    virtual void endReadingTogether() {}
+
     // How long a statement waits for a lock that another program holds before it fails as busy;
     // applies to engines opened afterwards (tests shorten it).
     static void setLockWait(int milliseconds);
     static int lockWait();
 
     // Whether the table can still be read at all; false when it or the database is gone. A
-    // busy database counts as readable.
+    // busy database, and a server that cannot be reached just now, count as readable.
     bool tableReadable(const QString& tableName);
 
 protected:

@@ -3,7 +3,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUrl>
+#include <QRegularExpression>
+#include <libpq-fe.h>
 
 namespace kavelon::link {
 
@@ -31,17 +32,42 @@ std::optional<QString> readUri(const QString& path) {
     return uri;
 }
 
+QString withoutPassword(QString text) {
+    // user:password@ in a URI, password=… among its settings or in a key=value string
+    static const QRegularExpression userInfo(QStringLiteral("(://[^/@:]*:)[^@/]*@"));
+    static const QRegularExpression setting(
+        QStringLiteral("(password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^&\\s]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(userInfo, QStringLiteral("\\1***@"));
+    text.replace(setting, QStringLiteral("\\1***"));
+    return text;
+}
+
 QString uriProblem(const QString& uri) {
     if (uri.isEmpty())
         return QStringLiteral("the line with the server's address is missing");
-    const QUrl url(uri, QUrl::StrictMode);
-    if (!url.isValid() ||
-        (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
-        return QStringLiteral("\"%1\" is not an address of the form postgresql://HOST/DATABASE")
-            .arg(uri);
-    if (!url.password().isEmpty())
-        return QStringLiteral("the address holds a password; keep it in ~/.pgpass instead");
-    return {};
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), &error);
+    if (!options) {
+        const QString why = QString::fromUtf8(error ? error : "").simplified();
+        PQfreemem(error);
+        return withoutPassword(QStringLiteral("\"%1\" is not an address of the form "
+                                              "postgresql://HOST/DATABASE (%2)")
+                                   .arg(uri, why));
+    }
+    QString problem;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        if (qstrcmp(o->keyword, "password") == 0)
+            problem = QStringLiteral("the address holds a password; keep it in ~/.pgpass instead");
+        else if (qstrcmp(o->keyword, "passfile") == 0 &&
+                 QDir::cleanPath(QString::fromUtf8(o->val)) !=
+                     QDir::cleanPath(QDir::homePath() + QStringLiteral("/.pgpass")))
+            problem = QStringLiteral("the address names a password file other than ~/.pgpass");
+    }
+    PQconninfoFree(options);
+    return problem;
 }
 
 void write(const QString& path, const QString& uri) {

@@ -4,6 +4,13 @@
 // the call returns; an update or delete names the row by its identity and the values it had when
 // read, and is refused when another user changed the row meanwhile.
 //
+// The network may fail at any moment. Every wait on it is bounded (keepalives and a TCP user
+// timeout on both ends, a statement timeout on the server), a connection found broken is made
+// again by the next operation, and a write whose COMMIT was sent but not answered is found out,
+// never guessed: the transaction's id is known before the COMMIT is sent, and its fate is asked
+// of the server once it can be reached again. So a Post pressed again after a lost connection
+// never stores its row twice.
+//
 // Tables are those that publish() makes: the schema's columns with PostgreSQL's types, an
 // auto-number as an identity column, and in a table without one a hidden identity column
 // (kavelon_row) that names its rows.
@@ -11,10 +18,12 @@
 #include "data/Schema.h"
 #include "data/engines/Engine.h"
 
+#include <QByteArray>
 #include <QString>
 #include <map>
 #include <memory>
-#include <unordered_map>
+#include <optional>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -24,7 +33,7 @@ namespace kavelon {
 class PostgresEngine final : public Engine {
 public:
     // Connects to the server the URI names; linkPath is the link file, named in messages.
-    // Throws DatabaseError when the server cannot be reached or refuses the login.
+    // Throws DatabaseUnreachableError when the server cannot be reached or refuses the login.
     PostgresEngine(const QString& linkPath, const QString& uri);
     ~PostgresEngine() override;
 
@@ -39,10 +48,16 @@ public:
                 const std::vector<ColumnValue>& originals) override;
     void remove(const EngineTable& table, std::int64_t rowid,
                 const std::vector<ColumnValue>& originals) override;
+    void beginReadingTogether() override;
+    void endReadingTogether() override;
 
-    // Copies every table and row of a database file into the empty database the URI names, in
-    // one transaction: all of it or nothing. Auto-numbers keep their values, and new ones
-    // continue after the largest. Returns the rows copied per table, in the schema's order.
+    // The exchanges with the server since the engine was made: each is one round trip over the
+    // network (a connection's own handshake counts as one).
+    int roundTrips() const { return roundTrips_; }
+
+    // Copies every table and row of a database into the empty database the URI names, in one
+    // transaction: all of it or nothing. Auto-numbers keep their values, and new ones continue
+    // after the largest. Returns the rows copied per table, in the schema's order.
     static std::vector<std::pair<QString, int>> publish(Engine& source, const QString& uri);
 
     // The name of the hidden identity column of a table without an auto-number.
@@ -54,29 +69,88 @@ private:
     };
     using Result = std::unique_ptr<pg_result, ResultClearer>;
 
+    // A statement and its parameters as text (a null for NULL).
+    struct Statement {
+        QString sql;
+        std::vector<std::optional<QByteArray>> parameters;
+        Statement& operator<<(const Value& v);
+        Statement& operator<<(std::int64_t n);
+        Statement& operator<<(const QString& text);
+    };
+    // One write of one row and how to tell, after a lost connection, whether it was done.
+    struct Write {
+        enum Kind { Insert, Update, Delete } kind;
+        QString table;
+        QString identity;                // the quoted identity column
+        std::int64_t rowid = 0;          // the row's identity
+        std::vector<ColumnValue> values; // what the caller asked for: an insert's, or changes
+        EngineTable description;
+        Statement statement;
+        QString doing;
+    };
+    // A write whose COMMIT was sent and never answered.
+    struct Uncertain {
+        QByteArray transaction; // its id, as pg_current_xact_id() gave it
+        int backend = 0;        // the server process that ran it
+        Write write;
+    };
+    enum class Outcome { Committed, Aborted, Unknown };
+    // The connection broke (detail: what libpq or the server said).
+    struct Lost {
+        QString detail;
+    };
+
     void connect();
-    void ensureConnected();
-    // Runs a statement with text parameters (null pointers for NULL); prepared once per text.
-    Result run(const QString& sql, const std::vector<QByteArray>& parameters,
-               const std::vector<bool>& nulls, const QString& doing);
-    Result run(const QString& sql, const QString& doing) { return run(sql, {}, {}, doing); }
+    void disconnect();
+    // Sends the statements together (libpq's pipeline mode) and returns their results: one round
+    // trip. Throws Lost when the connection breaks; results of failed statements are returned.
+    std::vector<Result> exchange(const std::vector<Statement>& statements);
+    // The same for statements that change nothing, made again once on a new connection when the
+    // old one proves broken; throws DatabaseError for a failed statement.
+    std::vector<Result> read(const std::vector<Statement>& statements, const QString& doing);
+    Result readOne(const Statement& statement, const QString& doing) {
+        return std::move(read({statement}, doing).front());
+    }
+    // Ends a transaction that a failed statement left open.
+    void rollBack();
     [[noreturn]] void fail(pg_result* result, const QString& doing);
+    [[noreturn]] void failLost(const QString& detail, const QString& outcome);
+    bool isConnectionFailure(pg_result* result) const;
+
+    // Runs a write in its own transaction; refuses an update or delete that finds no row as it
+    // was read. An insert's row identity is left in the write.
+    void commit(Write& write, bool chooseRowid);
+    Outcome outcomeOf(const Uncertain& uncertain);
+    // Whether the write's row is as the write left it (an update's) or gone (a delete's).
+    bool writeShows(const Write& write);
+
     QString identityOf(const EngineTable& table) const;
-    void readCell(const char* text, int bytes, RowStore& rows, int row, int column,
-                  TextInterner* interner) const;
-    QString snapshot();
+    QString identityNameOf(const EngineTable& table) const;
+    Statement selectAll(const EngineTable& table) const;
+    void readResult(pg_result* result, RowStore& rows) const;
+    std::vector<EngineTable> describeTables(const std::vector<QString>& names);
+    // Reads the tables in one snapshot; their rows are shared from then on.
+    std::vector<std::shared_ptr<const RowStore>>
+    readTogether(const std::vector<EngineTable>& tables);
 
     QString path_;
     QString uri_;
     pg_conn* conn_ = nullptr;
-    std::unordered_map<std::string, std::string> prepared_; // SQL -> statement name
-    std::map<QString, QString> identities_;                 // table -> identity column
+    int roundTrips_ = 0;
+    std::map<QString, QString> identities_; // table -> identity column
     struct SharedRead {
         std::vector<EngineColumn> columns;
         QString snapshot;
         std::weak_ptr<const RowStore> rows;
     };
     std::map<QString, SharedRead> sharedReads_;
+    std::optional<Uncertain> uncertain_;
+    // Reading together: the state read once, the descriptions and rows of that state.
+    int together_ = 0;
+    bool togetherRead_ = false;
+    QString togetherSnapshot_;
+    std::map<QString, EngineTable> togetherTables_;
+    std::vector<std::shared_ptr<const RowStore>> togetherRows_;
 };
 
 } // namespace kavelon

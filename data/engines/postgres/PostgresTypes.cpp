@@ -76,4 +76,14 @@ EngineColumn columnOf(const QString& name, const QString& type) {
     return c;
 }
 
+QString sameAs(const EngineColumn& c, int n) {
+    const QString name = schema::quotedIdentifier(c.name);
+    if (c.kind == FieldKind::DateTime)
+        return QStringLiteral("(%1 IS NULL AND $%2::timestamp IS NULL OR "
+                              "abs(extract(epoch FROM %1 - $%2::timestamp)) < 0.0005)")
+            .arg(name)
+            .arg(n);
+    return QStringLiteral("%1 IS NOT DISTINCT FROM $%2%3").arg(name).arg(n).arg(castOf(c.kind));
+}
+
 } // namespace kavelon::postgres
