@@ -87,7 +87,8 @@ void stopShared() {
 
 } // namespace
 
-PgServer::PgServer() : bin_(findBinaries()), asNobody_(geteuid() == 0) {
+PgServer::PgServer(const Options& options)
+    : options_(options), bin_(findBinaries()), asNobody_(geteuid() == 0) {
     QByteArray pattern("/tmp/kavelon-pg-XXXXXX");
     if (!mkdtemp(pattern.data()))
         fail(QStringLiteral("cannot make a temporary folder for PostgreSQL"));
@@ -102,10 +103,24 @@ PgServer::PgServer() : bin_(findBinaries()), asNobody_(geteuid() == 0) {
                 chmod(pattern.constData(), 0711) != 0)
                 fail(QStringLiteral("cannot give %1 to the user nobody").arg(folder_));
         }
-        run(QStringLiteral("initdb"),
-            {QStringLiteral("-D"), dataFolder(), QStringLiteral("--auth=trust"),
-             QStringLiteral("-U"), QStringLiteral("kavelon"), QStringLiteral("--encoding=UTF8"),
-             QStringLiteral("--locale=C.UTF-8")});
+        if (options_.primary)
+            run(QStringLiteral("pg_basebackup"),
+                {QStringLiteral("-D"), dataFolder(), QStringLiteral("-R"), QStringLiteral("-h"),
+                 options_.primary->host(), QStringLiteral("-U"), QStringLiteral("kavelon"),
+                 QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("--checkpoint=fast")});
+        else
+            run(QStringLiteral("initdb"),
+                {QStringLiteral("-D"), dataFolder(), QStringLiteral("--auth=trust"),
+                 QStringLiteral("-U"), QStringLiteral("kavelon"), QStringLiteral("--encoding=UTF8"),
+                 QStringLiteral("--locale=C.UTF-8")});
+        if (!options_.address.isEmpty()) {
+            QFile hba(dataFolder() + QStringLiteral("/pg_hba.conf"));
+            if (!hba.open(QIODevice::Append) ||
+                hba.write(
+                    QStringLiteral("host all all %1/24 trust\n").arg(options_.address).toUtf8()) <
+                    0)
+                fail(QStringLiteral("cannot let %1 in").arg(options_.address));
+        }
         start();
     } catch (...) {
         removeFolder();
@@ -141,15 +156,20 @@ void PgServer::start() {
     run(QStringLiteral("pg_ctl"),
         {QStringLiteral("start"), QStringLiteral("-w"), QStringLiteral("-D"), dataFolder(),
          QStringLiteral("-l"), folder_ + QStringLiteral("/log"), QStringLiteral("-o"),
-         QStringLiteral("-c listen_addresses='' -k '%1'").arg(folder_)});
+         QStringLiteral("-c listen_addresses='%2' -k '%1'").arg(folder_, options_.address)});
     running_ = true;
 }
 
-void PgServer::stop() {
+void PgServer::stop(bool immediately) {
     run(QStringLiteral("pg_ctl"),
         {QStringLiteral("stop"), QStringLiteral("-w"), QStringLiteral("-D"), dataFolder(),
-         QStringLiteral("-m"), QStringLiteral("fast")});
+         QStringLiteral("-m"), immediately ? QStringLiteral("immediate") : QStringLiteral("fast")});
     running_ = false;
+}
+
+void PgServer::promote() {
+    run(QStringLiteral("pg_ctl"),
+        {QStringLiteral("promote"), QStringLiteral("-w"), QStringLiteral("-D"), dataFolder()});
 }
 
 QString PgServer::uri(const QString& database) const {
@@ -206,14 +226,16 @@ bool PgServer::runQuietly(const QString& program, const QStringList& arguments,
     // The cluster's folder, which the user nobody may enter (root's home, say, is closed to it).
     process.setWorkingDirectory(folder_);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString path = bin_ + QLatin1Char('/') + program;
+    QStringList command{bin_ + QLatin1Char('/') + program};
     if (asNobody_)
-        process.start(QStringLiteral("runuser"),
-                      QStringList{QStringLiteral("-u"), QStringLiteral("nobody"),
-                                  QStringLiteral("--"), path} +
-                          arguments);
-    else
-        process.start(path, arguments);
+        command = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"),
+                              QStringLiteral("nobody"), QStringLiteral("--")} +
+                  command;
+    if (!options_.netns.isEmpty())
+        command = QStringList{QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"),
+                              options_.netns} +
+                  command;
+    process.start(command.front(), command.mid(1) + arguments);
     const bool finished = process.waitForFinished(programLimitMs);
     if (!finished) {
         process.kill();

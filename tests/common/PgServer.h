@@ -13,8 +13,16 @@ namespace kavelon::test {
 
 class PgServer {
 public:
+    struct Options {
+        // A standby of this server: a base backup that follows it by streaming replication.
+        const PgServer* primary = nullptr;
+        // A network namespace the server runs in, listening on this address beside its socket.
+        QString netns;
+        QString address;
+    };
     // Makes a cluster in a new folder and starts its server.
-    PgServer();
+    PgServer() : PgServer(Options()) {}
+    explicit PgServer(const Options& options);
     // Stops the server at once (pg_ctl stop -m immediate) and removes the folder.
     ~PgServer();
     PgServer(const PgServer&) = delete;
@@ -24,8 +32,11 @@ public:
     // that stop a server make their own instead.
     static PgServer& shared();
 
-    // pg_ctl stop -m fast, returning once the server is down.
-    void stop();
+    // pg_ctl stop -m fast (or immediate: as if the machine lost power), returning once the
+    // server is down.
+    void stop(bool immediately = false);
+    // pg_ctl promote: a standby becomes a primary.
+    void promote();
     // pg_ctl start -w, returning once the server accepts connections.
     void start();
     bool running() const { return running_; }
@@ -50,6 +61,7 @@ private:
     QString dataFolder() const;
     void removeFolder();
 
+    Options options_;
     QString bin_;
     QString folder_;
     bool asNobody_ = false;

@@ -2,7 +2,9 @@
 // goes away in the middle of work. The cursor suites also run against the server as a whole (the
 // ctest entry data_on_postgresql).
 #include "CursorFixture.h"
+#include "common/NetLink.h"
 #include "common/PgServer.h"
+#include "common/PublishedDatabase.h"
 #include "common/SqliteReader.h"
 #include "data/engines/postgres/LinkFile.h"
 #include "data/engines/postgres/PostgresEngine.h"
@@ -10,7 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace kavelon;
 using namespace kavelon::test;
@@ -25,30 +31,6 @@ QString errorOf(const std::function<void()>& action) {
     }
     return {};
 }
-
-// A database file with rows, published to a new database on the server, and the file replaced by
-// a link file naming it.
-struct PublishedDatabase {
-    TempDatabase file;
-    QString uri;
-    explicit PublishedDatabase(PgServer& server) {
-        file.exec(QStringLiteral("INSERT INTO \"Журнал\" (\"ID\", \"Клиент\", \"Отправка\") VALUES "
-                                 "(7, 'ООО Ромашка', '2024-03-05 10:30:00'), (41, 'ИП Сидоров', "
-                                 "NULL)"));
-        file.exec(QStringLiteral("INSERT INTO \"Клиенты\" (\"Наименование\", \"Адрес\") VALUES "
-                                 "('ООО Ромашка', 'Омск'), ('ИП Сидоров', '')"));
-        uri = server.createDatabase();
-        {
-            SqliteEngine source(file.path());
-            const auto copied = PostgresEngine::publish(source, uri);
-            EXPECT_EQ(copied.size(), schema::all().size());
-            EXPECT_EQ(copied.front().second, 2);
-        }
-        QFile::remove(file.path());
-        link::write(file.path(), uri);
-        file.enter();
-    }
-};
 
 std::unique_ptr<TableCursor> openOn(Connection& connection, const QString& table) {
     auto cursor = std::make_unique<TableCursor>(QStringLiteral("ADOTable1"));
@@ -75,6 +57,11 @@ TEST(OnServer, publishedRowsKeepTheirValuesAndNumbersContinueAfterTheLargest) {
     journal->FieldByName(QStringLiteral("Клиент")).setAsString(QStringLiteral("Новый"));
     journal->Post();
     EXPECT_EQ(journal->FieldByName(QStringLiteral("ID")).AsInteger(), 42);
+    // Another program stores an order under a number of its own: the next continue after it.
+    PgServer::exec(db.uri, QStringLiteral("INSERT INTO \"Журнал\" (\"ID\") VALUES (100)"));
+    journal->Append();
+    journal->Post();
+    EXPECT_EQ(journal->FieldByName(QStringLiteral("ID")).AsInteger(), 101);
     // A table without an auto-number: its rows keep their identities too, and empty text stays
     // apart from no text.
     EXPECT_EQ(PgServer::query(db.uri, QStringLiteral("SELECT coalesce(\"Адрес\", 'null') FROM "
@@ -113,6 +100,19 @@ TEST(OnServer, linkFilesNameAServerWithoutAPasswordAndAreNeverOverwritten) {
     EXPECT_TRUE(errorOf([&] {
                     link::write(path, QStringLiteral("mysql://host/db"));
                 }).contains("postgresql://HOST/DATABASE"));
+    // A password anywhere in the address is refused, and never shown.
+    for (const char* address :
+         {"postgresql://server/kavelon?user=u&password=secret", "host=server password=secret",
+          "postgresql://server/kavelon?passfile=/tmp/secret", "postgresql://u:secret@h/d?x=%zz"}) {
+        const QString refusal = errorOf([&] { link::write(path, QString::fromLatin1(address)); });
+        EXPECT_TRUE(refusal.contains("password") || refusal.contains("not an address")) << address;
+        EXPECT_FALSE(refusal.contains("secret")) << refusal.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    // What libpq reads is taken: a primary and its standby, a socket folder as the host.
+    for (const char* address : {"postgresql://h1,h2/kavelon?target_session_attrs=read-write",
+                                "postgresql://%2Ftmp%2Fsock/kavelon"})
+        EXPECT_EQ(link::uriProblem(QString::fromLatin1(address)), QString()) << address;
     link::write(path, QStringLiteral("postgresql:///nowhere?host=%2Fnonexistent"));
     EXPECT_EQ(link::readUri(path), QStringLiteral("postgresql:///nowhere?host=%2Fnonexistent"));
     EXPECT_TRUE(errorOf([&] {
@@ -133,11 +133,18 @@ TEST(OnServer, aServerStoppedInTheMiddleOfWorkFailsTheOperationAndKeepsThePendin
     PublishedDatabase db(server);
     Connection connection;
     auto journal = openOn(connection, schema::journalTable);
+    server.stop();
+    // A server that cannot be reached is not a missing table: the cursor keeps its rows.
+    EXPECT_TRUE(errorOf([&] { journal->Requery(); }).contains("cannot be reached"));
+    EXPECT_EQ(journal->State(), dsBrowse);
+    EXPECT_EQ(journal->RecordCount(), 2);
     journal->Append();
     journal->FieldByName(QStringLiteral("Клиент")).setAsString(QStringLiteral("Ждущий"));
-    server.stop();
     const QString failure = errorOf([&] { journal->Post(); });
     EXPECT_FALSE(failure.isEmpty());
+    // One line, as every message of the engine.
+    EXPECT_FALSE(failure.contains(QLatin1Char('\n')) || failure.contains(QLatin1Char('\t')))
+        << failure.toStdString();
     EXPECT_EQ(journal->State(), dsInsert);
     EXPECT_EQ(journal->FieldByName(QStringLiteral("Клиент")).AsString(), QStringLiteral("Ждущий"));
     server.start();
@@ -146,5 +153,118 @@ TEST(OnServer, aServerStoppedInTheMiddleOfWorkFailsTheOperationAndKeepsThePendin
     EXPECT_EQ(journal->State(), dsBrowse);
     EXPECT_EQ(PgServer::query(db.uri, QStringLiteral("SELECT count(*) FROM \"Журнал\" WHERE "
                                                      "\"Клиент\" = 'Ждущий'")),
+              QStringList{QStringLiteral("1")});
+    // After a restart the connection held is broken unseen: the first operation makes a new one
+    // and succeeds.
+    server.stop(true);
+    server.start();
+    journal->Append();
+    journal->FieldByName(QStringLiteral("Клиент")).setAsString(QStringLiteral("После"));
+    journal->Post();
+    journal->Requery();
+    EXPECT_EQ(journal->RecordCount(), 4);
+}
+
+TEST(OnServer, cursorsOpenedTogetherCostTwoRoundTripsWhateverTheirNumber) {
+    PublishedDatabase db(PgServer::shared());
+    Connection connection;
+    connection.Open();
+    auto& engine = dynamic_cast<PostgresEngine&>(connection.engine());
+    const int before = engine.roundTrips();
+    std::vector<std::unique_ptr<TableCursor>> cursors;
+    {
+        const Connection::ReadingTogether together(connection);
+        for (int round = 0; round < 3; ++round)
+            for (const TableSchema& t : schema::all())
+                cursors.push_back(openOn(connection, t.name));
+    }
+    EXPECT_EQ(engine.roundTrips() - before, 2);
+    EXPECT_EQ(cursors.front()->RecordCount(), 2);
+    // Outside, a cursor asks whether anything changed, and reads only what did.
+    PgServer::exec(db.uri, QStringLiteral("INSERT INTO \"Водители\" (\"ФИО\") VALUES ('В')"));
+    cursors.back()->Requery();
+    EXPECT_EQ(cursors.back()->RecordCount(), 1);
+}
+
+TEST(OnServer, aLinkToAPrimaryAndItsStandbyKeepsWorkingWhenTheStandbyIsPromoted) {
+    PgServer primary;
+    PublishedDatabase db(primary, [&](const QString& uri) { return uri; });
+    PgServer standby(PgServer::Options{&primary, {}, {}});
+    const QString database = db.uri.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
+    const auto hostOf = [](const PgServer& s) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(s.host()));
+    };
+    QFile::remove(db.file.path());
+    link::write(db.file.path(),
+                QStringLiteral("postgresql://%1,%2/%3?user=kavelon&target_session_attrs=read-write")
+                    .arg(hostOf(primary), hostOf(standby), database));
+    Connection connection;
+    auto journal = openOn(connection, schema::journalTable);
+    journal->Append();
+    journal->FieldByName(QStringLiteral("Клиент")).setAsString(QStringLiteral("Переживший"));
+    primary.stop(true);
+    standby.promote();
+    journal->Post();
+    EXPECT_EQ(PgServer::query(standby.uri(database),
+                              QStringLiteral("SELECT count(*) FROM \"Журнал\" WHERE "
+                                             "\"Клиент\" = 'Переживший'")),
+              QStringList{QStringLiteral("1")});
+}
+
+// A cut network link: the Post that meets it ends in an error box, not a frozen window; its row
+// stays pending, and the same Post stores it once the link is back.
+TEST(OnServer, aCutLinkFailsThePostWithinItsBoundsAndThePostSucceedsOnceItIsBack) {
+    if (!NetLink::available())
+        GTEST_SKIP() << "network namespaces need root and iproute2";
+    NetLink net;
+    PgServer server(PgServer::Options{nullptr, net.serverNamespace(), net.serverAddress()});
+    PublishedDatabase db(server, [&](const QString& uri) {
+        const QString database = uri.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
+        return QStringLiteral("postgresql://%1/%2?user=kavelon").arg(net.serverAddress(), database);
+    });
+    std::mutex m;
+    std::condition_variable changed;
+    int step = 0;
+    QString firstFailure;
+    bool secondPosted = false;
+    const auto waitFor = [&](int s) {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return step >= s; });
+    };
+    const auto reach = [&](int s) {
+        {
+            const std::lock_guard lock(m);
+            step = s;
+        }
+        changed.notify_all();
+    };
+    std::thread dispatcher([&] {
+        net.enterClient();
+        Connection connection;
+        auto journal = openOn(connection, schema::journalTable);
+        journal->Append();
+        journal->FieldByName(QStringLiteral("Клиент")).setAsString(QStringLiteral("Через сеть"));
+        reach(1);
+        waitFor(2);
+        firstFailure = errorOf([&] { journal->Post(); });
+        const bool pending = journal->State() == dsInsert;
+        reach(3);
+        waitFor(4);
+        if (pending)
+            secondPosted = errorOf([&] { journal->Post(); }).isEmpty();
+        reach(5);
+    });
+    waitFor(1);
+    net.cut();
+    reach(2);
+    waitFor(3);
+    net.mend();
+    reach(4);
+    waitFor(5);
+    dispatcher.join();
+    EXPECT_FALSE(firstFailure.isEmpty());
+    EXPECT_TRUE(secondPosted);
+    EXPECT_EQ(PgServer::query(db.uri, QStringLiteral("SELECT count(*) FROM \"Журнал\" WHERE "
+                                                     "\"Клиент\" = 'Через сеть'")),
               QStringList{QStringLiteral("1")});
 }

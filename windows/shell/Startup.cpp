@@ -4,6 +4,7 @@
 #include "app/MessageText.h"
 #include "app/Messages.h"
 #include "app/ModalShowing.h"
+#include "data/Connection.h"
 #include "data/Errors.h"
 #include "windows/journal/Unit2.h"
 #include "windows/journal/Unit3.h"
@@ -74,6 +75,9 @@ void createForms() {
     pressFocusedButtonsOnEnter();
     create<0>(Form1);
     setMainWindow(Form1);
+    // The windows' sixteen cursors read the database in one state: on a server, a few round
+    // trips in all rather than several for each cursor.
+    const Connection::ReadingTogether together(*Form1->ADOConnection1);
     create<1>(Form2);
     create<2>(Form3);
     create<3>(Form4);

@@ -1,0 +1,87 @@
+#include "common/NetLink.h"
+
+#include <QFile>
+#include <QProcess>
+#include <fcntl.h>
+#include <sched.h>
+#include <stdexcept>
+#include <tuple>
+#include <unistd.h>
+
+namespace kavelon::test {
+
+namespace {
+
+void ip(const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ip"), arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        throw std::runtime_error(
+            QStringLiteral("ip %1 failed: %2")
+                .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAll()))
+                .toStdString());
+}
+
+void inNamespace(const QString& ns, const QStringList& arguments) {
+    ip(QStringList{QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("ip")} +
+       arguments);
+}
+
+} // namespace
+
+bool NetLink::available() {
+    return geteuid() == 0 && (QFile::exists(QStringLiteral("/usr/sbin/ip")) ||
+                              QFile::exists(QStringLiteral("/usr/bin/ip")));
+}
+
+NetLink::NetLink() {
+    const int id = int(getpid() % 250) + 1;
+    server_ = QStringLiteral("kvs%1").arg(getpid());
+    client_ = QStringLiteral("kvc%1").arg(getpid());
+    serverAddress_ = QStringLiteral("10.201.%1.2").arg(id);
+    clientAddress_ = QStringLiteral("10.201.%1.1").arg(id);
+    ip({QStringLiteral("netns"), QStringLiteral("add"), server_});
+    ip({QStringLiteral("netns"), QStringLiteral("add"), client_});
+    ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("kv0"),
+        QStringLiteral("netns"), client_, QStringLiteral("type"), QStringLiteral("veth"),
+        QStringLiteral("peer"), QStringLiteral("kv1"), QStringLiteral("netns"), server_});
+    for (const auto& [ns, address, device] :
+         {std::tuple{client_, clientAddress_, QStringLiteral("kv0")},
+          std::tuple{server_, serverAddress_, QStringLiteral("kv1")}}) {
+        inNamespace(ns, {QStringLiteral("addr"), QStringLiteral("add"),
+                         address + QStringLiteral("/24"), QStringLiteral("dev"), device});
+        inNamespace(ns,
+                    {QStringLiteral("link"), QStringLiteral("set"), device, QStringLiteral("up")});
+        inNamespace(ns, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                         QStringLiteral("up")});
+    }
+}
+
+NetLink::~NetLink() {
+    try {
+        ip({QStringLiteral("netns"), QStringLiteral("del"), client_});
+        ip({QStringLiteral("netns"), QStringLiteral("del"), server_});
+    } catch (const std::exception&) {
+    }
+}
+
+void NetLink::enterClient() const {
+    const QByteArray path = QStringLiteral("/run/netns/%1").arg(client_).toLocal8Bit();
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || setns(fd, CLONE_NEWNET) != 0)
+        throw std::runtime_error("cannot enter the client's network namespace");
+    close(fd);
+}
+
+void NetLink::cut() {
+    inNamespace(client_, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("kv0"),
+                          QStringLiteral("down")});
+}
+
+void NetLink::mend() {
+    inNamespace(client_, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("kv0"),
+                          QStringLiteral("up")});
+}
+
+} // namespace kavelon::test
