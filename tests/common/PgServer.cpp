@@ -107,7 +107,8 @@ PgServer::PgServer(const Options& options)
             run(QStringLiteral("pg_basebackup"),
                 {QStringLiteral("-D"), dataFolder(), QStringLiteral("-R"), QStringLiteral("-h"),
                  options_.primary->host(), QStringLiteral("-U"), QStringLiteral("kavelon"),
-                 QStringLiteral("-X"), QStringLiteral("stream"), QStringLiteral("--checkpoint=fast")});
+                 QStringLiteral("-X"), QStringLiteral("stream"),
+                 QStringLiteral("--checkpoint=fast")});
         else
             run(QStringLiteral("initdb"),
                 {QStringLiteral("-D"), dataFolder(), QStringLiteral("--auth=trust"),
