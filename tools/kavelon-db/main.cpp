@@ -71,7 +71,8 @@ int publish(const QStringList& args) {
         throw kavelon::DatabaseError(QStringLiteral("Nothing was published: %1").arg(problem));
     kavelon::SqliteEngine source(args[0]);
     const auto copied = kavelon::PostgresEngine::publish(source, args[1]);
-    QString report = QStringLiteral("Published %1 to %2\n").arg(args[0], args[1]);
+    QString report = QStringLiteral("Published %1 to %2\n")
+                         .arg(args[0], kavelon::link::withoutPassword(args[1]));
     for (const auto& [table, rows] : copied)
         report += QStringLiteral("  %1: %2 rows\n").arg(table).arg(rows);
     print(stdout, report);
