@@ -46,6 +46,8 @@ void Connection::Open() {
         throw DatabaseError(QStringLiteral("The connection names no database file (Data Source)"));
     // Relative to the working folder as it is now, not as it was when the program started.
     const QString path = QDir::current().absoluteFilePath(source);
+    if (const QString problem = SqliteEngine::notAFile(path); !problem.isEmpty())
+        throw DatabaseError(problem);
     // The file is the database, or a link file naming the database on a server.
     if (const std::optional<QString> uri = link::readUri(path))
         engine_ = std::make_shared<PostgresEngine>(path, *uri);

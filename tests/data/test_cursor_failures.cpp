@@ -2,11 +2,13 @@
 #include "CursorFixture.h"
 #include "data/engines/sqlite/SqliteEngine.h"
 #include "data/engines/sqlite/SqliteTypes.h"
+#include "data/engines/sqlite/WriteTurnstile.h"
 
 #include <QFile>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -243,6 +245,56 @@ TEST_F(CursorFailures, readOnlyFileRefusesChanges) {
     EXPECT_EQ(errorOf([&] { clients->Edit(); }),
               QStringLiteral("ADOTable1: Cannot modify a read-only dataset"));
     EXPECT_EQ(clients->State(), dsBrowse);
+}
+
+// Another program holds the database folder's lock for long (flock -x . sleep 300): the cursors
+// of a start-up and the statements of an operation wait for it once in all, then go ahead on
+// the database's own locks until the folder's lock is free again.
+TEST_F(CursorFailures, aFolderLockHeldForLongIsWaitedForOnceInAll) {
+    const int usual = Engine::lockWait();
+    Engine::setLockWait(200);
+    const int folder = ::open(QFile::encodeName(db.folder()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const int before = WriteTurnstile::waitsRunOut();
+    std::vector<std::unique_ptr<TableCursor>> cursors;
+    for (int round = 0; round < 3; ++round)
+        for (const TableSchema& t : schema::all())
+            cursors.push_back(open(t.name, {}, QStringLiteral("ADOTable%1").arg(cursors.size())));
+    auto& clients = *cursors[1];
+    clients.Append();
+    clients.FieldByName(name).setAsString(QStringLiteral("При чужом замке"));
+    clients.Post();
+    EXPECT_EQ(WriteTurnstile::waitsRunOut() - before, 1);
+    // Free again: turns are taken as before, and a lock taken anew is waited for anew.
+    for (const int lock : {LOCK_UN, LOCK_EX}) {
+        ::flock(folder, lock);
+        clients.Append();
+        clients.FieldByName(name).setAsString(QStringLiteral("Ещё"));
+        clients.Post();
+    }
+    EXPECT_EQ(WriteTurnstile::waitsRunOut() - before, 2);
+    ::close(folder);
+    Engine::setLockWait(usual);
+    EXPECT_EQ(clients.RecordCount(), 3);
+}
+
+TEST_F(CursorFailures, fileRemovedOrReplacedUnderTheProgramIsNamedSoWhenWriting) {
+    auto clients = open(schema::clientsTable);
+    const QString aside = db.path() + QStringLiteral(".old");
+    for (const bool replaced : {false, true}) {
+        ASSERT_TRUE(QFile::rename(db.path(), aside));
+        if (replaced) {
+            ASSERT_TRUE(QFile::copy(aside, db.path()));
+        }
+        clients->Append();
+        clients->FieldByName(name).setAsString(QStringLiteral("Новый"));
+        const QString refusal = errorOf([&] { clients->Post(); });
+        EXPECT_TRUE(refusal.contains(QStringLiteral("replaced or removed")))
+            << refusal.toStdString();
+        clients->Cancel();
+        QFile::remove(db.path());
+        ASSERT_TRUE(QFile::rename(aside, db.path()));
+    }
 }
 
 TEST_F(CursorFailures, closedCursorWithoutDeclaredFieldsRefusesAssignmentsAsClosed) {

@@ -73,6 +73,16 @@ TEST(EngineFiles, unusableFilesAreNamedAndNeverCreated) {
     connection.ConnectionString = QStringLiteral(
         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=папка.mdb;Persist Security Info=False");
     EXPECT_TRUE(openError(connection).contains(QStringLiteral("is a folder")));
+    // A pipe would wait for a writer for ever, a device read without end: neither is opened.
+    ASSERT_EQ(
+        mkfifo(QFile::encodeName(db.folder() + QStringLiteral("/труба.mdb")).constData(), 0600), 0);
+    for (const char* source : {"труба.mdb", "/dev/zero"}) {
+        connection.ConnectionString =
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security "
+                           "Info=False")
+                .arg(QString::fromUtf8(source));
+        EXPECT_TRUE(openError(connection).contains(QStringLiteral("is not a file"))) << source;
+    }
 }
 
 TEST(EngineFiles, truncatedFileIsRefused) {

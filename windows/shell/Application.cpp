@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 #include <csignal>
 #include <cstdio>
@@ -18,9 +19,17 @@ namespace kavelon {
 
 namespace {
 // The signal handler only writes a byte; the message loop ends the program in its own time.
+// Before the loop first runs (the start-up reads, writing nothing) nothing would read that
+// byte: the signal then ends the program at once, as it would have without the handler.
 int terminationPipe[2] = {-1, -1};
+volatile std::sig_atomic_t messagesFlowing = 0;
 
-void onTerminationSignal(int) {
+void onTerminationSignal(int signal) {
+    if (!messagesFlowing) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(terminationPipe[1], &byte, 1);
 }
@@ -64,6 +73,7 @@ void Application::watchTermination() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    QTimer::singleShot(0, this, [] { messagesFlowing = 1; });
     termination_ = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
     connect(termination_, &QSocketNotifier::activated, this, [] {
         char byte = 0;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -103,6 +104,18 @@ void SqliteEngine::initialize() {
                 .arg(QString::fromUtf8(sqlite3_libversion()), QStringLiteral(SQLITE_VERSION)));
 }
 
+QString SqliteEngine::notAFile(const QString& path) {
+    // Opening a pipe or a device would wait for a writer or read without end.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("\"%1\" is a folder, not a database file").arg(fileOnly(path));
+    return QStringLiteral("\"%1\" is not a file (it is a device, a pipe or a socket), not a "
+                          "database file")
+        .arg(fileOnly(path));
+}
+
 void SqliteEngine::DatabaseCloser::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
 }
@@ -116,9 +129,8 @@ SqliteEngine::SqliteEngine(const QString& path) : path_(QFileInfo(path).absolute
     if (!info.exists())
         throw DatabaseError(
             QStringLiteral("The database file \"%1\" was not found").arg(fileOnly(path_)));
-    if (!info.isFile())
-        throw DatabaseError(
-            QStringLiteral("\"%1\" is a folder, not a database file").arg(fileOnly(path_)));
+    if (const QString problem = notAFile(path_); !problem.isEmpty())
+        throw DatabaseError(problem);
     if (const QString problem = checkHeader(path_); !problem.isEmpty())
         throw DatabaseError(problem);
 
@@ -275,6 +287,13 @@ void SqliteEngine::fail(int code, const QString& doing) const {
                                          "been writing it for too long; try again")
                               .arg(file)));
     case SQLITE_READONLY:
+        if (code == SQLITE_READONLY_DBMOVED) {
+            message = QStringLiteral("The database file \"%1\" was replaced or removed while the "
+                                     "program had it open: the change was not written. Start the "
+                                     "program again")
+                          .arg(file);
+            break;
+        }
         message =
             QStringLiteral("The database file \"%1\" is read-only: the change cannot be written")
                 .arg(file);

@@ -32,6 +32,10 @@ public:
     static void initialize();
     static bool libraryUsable(int runtimeVersion, int builtVersion);
 
+    // What is wrong with a path that names something other than a file (a folder, a device, a
+    // pipe); empty when it names a file or nothing.
+    static QString notAFile(const QString& path);
+
     // Opens an existing database file (never creates one) and checks that it is one.
     explicit SqliteEngine(const QString& path);
     // Opens an empty file that the caller has just made, to become a new database through a Bulk

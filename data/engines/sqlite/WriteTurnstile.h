@@ -22,7 +22,10 @@ public:
     WriteTurnstile& operator=(const WriteTurnstile&) = delete;
 
     // Holds the turn for its lifetime. When the turn does not come within the wait (a program
-    // stopped while it wrote), the write goes ahead without it and SQLite's locks decide.
+    // stopped while it wrote, or one that holds the folder's lock for reasons of its own), the
+    // operation goes ahead without it and SQLite's locks decide; and so do the turns after it,
+    // each looking once without waiting, until the turn is free again: a start-up's sixteen
+    // cursors, or an operation's several statements, wait for a stuck turn once in all.
     class Turn {
     public:
         Turn(WriteTurnstile& turnstile, int waitMilliseconds, Use use);
@@ -34,10 +37,15 @@ public:
     private:
         int folder_;
         bool held_ = false;
+        bool tryOnce(Use use);
     };
 
+    // The waits for a turn that ran out in this process, for the tests.
+    static int waitsRunOut();
+
 private:
-    int folder_ = -1; // the folder, open for its lock; -1 when it cannot be opened
+    int folder_ = -1;    // the folder, open for its lock; -1 when it cannot be opened
+    bool stuck_ = false; // the last wait ran out
 };
 
 } // namespace kavelon
