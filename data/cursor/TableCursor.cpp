@@ -96,7 +96,10 @@ std::vector<ColumnValue> TableCursor::Impl::originalsOf(int storeRow) const {
     std::vector<ColumnValue> originals;
     for (int c = 0; c < int(table.columns.size()); ++c)
         if (table.columns[std::size_t(c)].kind != FieldKind::Blob)
-            originals.push_back({c, rows.value(storeRow, c)});
+            originals.push_back({c, rows.value(storeRow, c),
+                                 rows.stored(storeRow, c)
+                                     ? std::optional<StoredValue>(*rows.stored(storeRow, c))
+                                     : std::nullopt});
     return originals;
 }
 

@@ -6,11 +6,13 @@
 
 #include "data/Errors.h"
 #include "data/rows/RowStore.h"
+#include "data/values/StoredValue.h"
 #include "data/values/Value.h"
 
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kavelon {
@@ -35,10 +37,12 @@ struct EngineTable {
     std::vector<FieldKind> kinds() const;
 };
 
-// A column and a value for it.
+// A column and a value for it; for a value as read, also what the database holds when the value
+// is not that exactly.
 struct ColumnValue {
     int column;
     Value value;
+    std::optional<StoredValue> stored = std::nullopt;
 };
 
 // What the engine throws for a failure of the database (other than a busy one): beside the message,

@@ -12,8 +12,10 @@
 
 namespace kavelon {
 
-// "column is the value of parameter n" in an engine's dialect.
-using ColumnComparison = std::function<QString(const EngineColumn& column, int parameter)>;
+// "column is the value of parameter n" in an engine's dialect; the value as read tells whether
+// the comparison is with what the database holds exactly (ColumnValue::stored).
+using ColumnComparison =
+    std::function<QString(const EngineColumn& column, const ColumnValue& read, int parameter)>;
 
 // "<identity> AND <each original compared>": identity is the engine's comparison of the row's
 // identity with its parameter; the originals take parameters first, first + 1, ….

@@ -33,8 +33,11 @@ int HeldRows::ownCopyOf(int row) {
     if (row >= readCount_)
         return row;
     const int copy = own_.append(read_->rowid(row));
-    for (int c = 0; c < own_.columnCount(); ++c)
+    for (int c = 0; c < own_.columnCount(); ++c) {
         own_.setValue(copy, c, read_->value(row, c));
+        if (const StoredValue* stored = read_->stored(row, c))
+            own_.setStored(copy, c, *stored);
+    }
     return readCount_ + copy;
 }
 

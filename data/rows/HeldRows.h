@@ -22,6 +22,10 @@ public:
     Value value(int row, int column) const {
         return row < readCount_ ? read_->value(row, column) : own_.value(row - readCount_, column);
     }
+    const StoredValue* stored(int row, int column) const {
+        return row < readCount_ ? read_->stored(row, column)
+                                : own_.stored(row - readCount_, column);
+    }
     const QString* textAt(int row, int column) const {
         return row < readCount_ ? read_->textAt(row, column)
                                 : own_.textAt(row - readCount_, column);

@@ -97,7 +97,12 @@ Value RowStore::value(int row, int column) const {
     return {};
 }
 
+void RowStore::setStored(int row, int column, StoredValue v) {
+    stored_[cellKey(row, column)] = std::move(v);
+}
+
 void RowStore::setNull(int row, int column) {
+    forgetStored(row, column);
     Column& c = columns_[std::size_t(column)];
     if (c.storage == Storage::Text)
         c.texts[std::size_t(row)] = QString();
@@ -106,18 +111,21 @@ void RowStore::setNull(int row, int column) {
 }
 
 void RowStore::setInteger(int row, int column, std::int32_t v) {
+    forgetStored(row, column);
     Column& c = columns_[std::size_t(column)];
     c.integers[std::size_t(row)] = v;
     c.nulls[std::size_t(row)] = false;
 }
 
 void RowStore::setDays(int row, int column, double days) {
+    forgetStored(row, column);
     Column& c = columns_[std::size_t(column)];
     c.days[std::size_t(row)] = days;
     c.nulls[std::size_t(row)] = false;
 }
 
 void RowStore::setText(int row, int column, QString text) {
+    forgetStored(row, column);
     columns_[std::size_t(column)].texts[std::size_t(row)] = std::move(text);
 }
 

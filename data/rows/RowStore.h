@@ -7,6 +7,7 @@
 
 #include "data/Schema.h"
 #include "data/rows/RowList.h"
+#include "data/values/StoredValue.h"
 #include "data/values/Value.h"
 
 #include <cstddef>
@@ -51,6 +52,16 @@ public:
     void setDays(int row, int column, double days);
     void setText(int row, int column, QString text);
 
+    // A cell's value as the database holds it, where the cell's value is not that exactly; set
+    // after the cell's value (setting the value again forgets it).
+    void setStored(int row, int column, StoredValue v);
+    const StoredValue* stored(int row, int column) const {
+        if (stored_.empty())
+            return nullptr;
+        const auto it = stored_.find(cellKey(row, column));
+        return it == stored_.end() ? nullptr : &it->second;
+    }
+
     // Makes the list of every row in stored order, once the rows are all in; empty until then.
     void listRows();
     const RowList& rowList() const { return rowList_; }
@@ -69,6 +80,14 @@ private:
         std::vector<bool> nulls;    // integers and days only
     };
     static Storage storageOf(FieldKind kind);
+    static std::uint64_t cellKey(int row, int column) {
+        return (std::uint64_t(std::uint32_t(row)) << 32) | std::uint32_t(column);
+    }
+    void forgetStored(int row, int column) {
+        if (!stored_.empty())
+            stored_.erase(cellKey(row, column));
+    }
+    std::unordered_map<std::uint64_t, StoredValue> stored_; // few: only inexact cells
     std::vector<std::int64_t> rowids_;
     std::vector<Column> columns_;
     RowList rowList_;

@@ -174,3 +174,47 @@ TEST_F(RowIdentity, everyStorableDateReadsBackAndNoOtherIsStored) {
                                       "LIMIT 1")),
               QStringList{QStringLiteral("0001-01-01 00:00:00")});
 }
+
+// Values another program stored that the cursor cannot hold exactly (the old format's -1 for
+// yes, 'true', 2, a number beyond 32 bits or not whole, text in a number column, a date in
+// another form, a column of floating-point numbers): the rows can still be changed and deleted,
+// and a change someone makes meanwhile is still refused.
+TEST_F(RowIdentity, rowsWithValuesTheCursorCannotHoldExactlyStayChangeable) {
+    db.exec(QStringLiteral("ALTER TABLE \"Водители\" ADD COLUMN \"Рейтинг\" REAL"));
+    db.exec(QStringLiteral(
+        "INSERT INTO \"Водители\" (\"ФИО\", \"Межд ВУ\", \"№ ВУ\", \"Рейтинг\") VALUES "
+        "('А', -1, 5000000000, 0.1 + 0.2), ('Б', 'true', 'abc', NULL), ('В', 2, 5.5, 1.5)"));
+    db.exec(QStringLiteral("INSERT INTO \"Журнал\" (\"Клиент\", \"Отправка\", \"Сумма\") VALUES "
+                           "('З', '2024-01-05 10:00:00Z', 5.5)"));
+    auto drivers = open(schema::driversTable);
+    const QString address = QStringLiteral("Адрес прописки");
+    drivers->Last();
+    // Not a whole number: shown empty, as other values the field cannot hold, never rounded.
+    EXPECT_EQ(drivers->FieldByName(QStringLiteral("№ ВУ")).AsString(), QString());
+    for (drivers->First(); !drivers->Eof(); drivers->Next()) {
+        drivers->Edit();
+        drivers->FieldByName(address).setAsString(QStringLiteral("Новый"));
+        EXPECT_EQ(errorOf([&] { drivers->Post(); }), QString());
+    }
+    EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM \"Водители\" WHERE \"Адрес "
+                                      "прописки\" = 'Новый' AND typeof(\"Межд ВУ\") = "
+                                      "(CASE \"ФИО\" WHEN 'Б' THEN 'text' ELSE 'integer' END)")),
+              QStringList{QStringLiteral("3")});
+    // Changed meanwhile by someone else: refused, for an odd value as for any other.
+    db.exec(QStringLiteral("UPDATE \"Водители\" SET \"Рейтинг\" = 0.5 WHERE \"ФИО\" = 'А'"));
+    drivers->First();
+    drivers->Edit();
+    drivers->FieldByName(address).setAsString(QStringLiteral("Ещё"));
+    EXPECT_TRUE(errorOf([&] { drivers->Post(); }).contains(QStringLiteral("changed or deleted")));
+    drivers->Cancel();
+    drivers->Next();
+    drivers->Delete();
+    auto journal = open(schema::journalTable);
+    journal->Edit();
+    journal->FieldByName(QStringLiteral("Клиент")).setAsString(QStringLiteral("З2"));
+    EXPECT_EQ(errorOf([&] { journal->Post(); }), QString());
+    journal->Delete();
+    EXPECT_EQ(db.query(QStringLiteral("SELECT (SELECT count(*) FROM \"Водители\") || ' ' || "
+                                      "(SELECT count(*) FROM \"Журнал\")")),
+              QStringList{QStringLiteral("2 0")});
+}

@@ -71,6 +71,14 @@ PostgresEngine::Statement& PostgresEngine::Statement::operator<<(const Value& v)
     return *this;
 }
 
+PostgresEngine::Statement& PostgresEngine::Statement::operator<<(const ColumnValue& read) {
+    if (read.stored) {
+        parameters.emplace_back(read.stored->bytes);
+        return *this;
+    }
+    return *this << read.value;
+}
+
 PostgresEngine::Statement& PostgresEngine::Statement::operator<<(std::int64_t n) {
     parameters.emplace_back(QByteArray::number(qlonglong(n)));
     return *this;

@@ -74,6 +74,8 @@ private:
         QString sql;
         std::vector<std::optional<QByteArray>> parameters;
         Statement& operator<<(const Value& v);
+        // A value as read: the server's text of it where the value is not that exactly.
+        Statement& operator<<(const ColumnValue& read);
         Statement& operator<<(std::int64_t n);
         Statement& operator<<(const QString& text);
     };

@@ -33,14 +33,16 @@ QString textArray(const std::vector<QString>& names) {
 
 void readCell(const char* text, int bytes, RowStore& rows, int row, int column,
               TextInterner* interner) {
+    bool exact = true;
     switch (rows.kind(column)) {
     case FieldKind::AutoInc:
     case FieldKind::Integer:
     case FieldKind::SmallInt: {
         char* end = nullptr;
         const long long v = std::strtoll(text, &end, 10);
-        if (end != text && v >= std::numeric_limits<std::int32_t>::min() &&
-            v <= std::numeric_limits<std::int32_t>::max())
+        exact = end != text && *end == '\0' && v >= std::numeric_limits<std::int32_t>::min() &&
+                v <= std::numeric_limits<std::int32_t>::max();
+        if (exact)
             rows.setInteger(row, column, std::int32_t(v));
         break;
     }
@@ -49,17 +51,22 @@ void readCell(const char* text, int bytes, RowStore& rows, int row, int column,
         break;
     case FieldKind::DateTime: {
         DateTime d;
-        if (DateTime::fromIsoUtf8(text, bytes, d))
+        exact = DateTime::fromIsoUtf8(text, bytes, d);
+        if (exact)
             rows.setDays(row, column, d.days);
         break;
     }
     case FieldKind::Blob:
-        break;
+        return;
     default:
         rows.setText(row, column,
                      interner ? interner->get(text, bytes) : QString::fromUtf8(text, bytes));
         break;
     }
+    // What the cursor cannot hold exactly is compared by the server's text of it.
+    if (!exact)
+        rows.setStored(row, column,
+                       StoredValue{StoredValue::Type::Text, 0, 0, QByteArray(text, bytes)});
 }
 
 const QString snapshotQuery = QStringLiteral("SELECT pg_current_snapshot()::text");

@@ -254,7 +254,7 @@ void PostgresEngine::update(const EngineTable& table, std::int64_t rowid,
         QStringLiteral("%1 = $%2::bigint").arg(w.identity).arg(w.statement.parameters.size()),
         table, originals, int(w.statement.parameters.size()) + 1, postgres::sameAs);
     for (const ColumnValue& o : originals)
-        w.statement << o.value;
+        w.statement << o;
     w.statement.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                           .arg(quotedIdentifier(table.name), sets.join(QLatin1Char(',')), where);
     commit(w, false);
@@ -274,7 +274,7 @@ void PostgresEngine::remove(const EngineTable& table, std::int64_t rowid,
     const QString where = rowCondition(QStringLiteral("%1 = $1::bigint").arg(w.identity), table,
                                        originals, 2, postgres::sameAs);
     for (const ColumnValue& o : originals)
-        w.statement << o.value;
+        w.statement << o;
     w.statement.sql =
         QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedIdentifier(table.name), where);
     commit(w, false);

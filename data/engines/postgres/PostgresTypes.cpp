@@ -76,8 +76,10 @@ EngineColumn columnOf(const QString& name, const QString& type) {
     return c;
 }
 
-QString sameAs(const EngineColumn& c, int n) {
+QString sameAs(const EngineColumn& c, const ColumnValue& read, int n) {
     const QString name = schema::quotedIdentifier(c.name);
+    if (read.stored)
+        return QStringLiteral("%1::text IS NOT DISTINCT FROM $%2::text").arg(name).arg(n);
     if (c.kind == FieldKind::DateTime)
         return QStringLiteral("(%1 IS NULL AND $%2::timestamp IS NULL OR "
                               "abs(extract(epoch FROM %1 - $%2::timestamp)) < 0.0005)")

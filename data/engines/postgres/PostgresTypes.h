@@ -16,7 +16,8 @@ QString castOf(FieldKind kind);
 // The kind a column of this PostgreSQL type is read as (format_type's words).
 EngineColumn columnOf(const QString& name, const QString& type);
 
-// "column is the value as read" with parameter n: dates by the instant, to the millisecond.
-QString sameAs(const EngineColumn& c, int n);
+// "column is the value as read" with parameter n: dates by the instant, to the millisecond; a
+// value the cursor could not hold exactly by the server's own text of it.
+QString sameAs(const EngineColumn& c, const ColumnValue& read, int n);
 
 } // namespace kavelon::postgres

@@ -402,6 +402,9 @@ void SqliteEngine::readCell(sqlite3_stmt* st, int index, RowStore& rows, int row
     if (type == SQLITE_NULL)
         return; // appended rows start empty
     const FieldKind kind = rows.kind(column);
+    // Whether the cell's value is what the file holds exactly; where not, the file's value is
+    // kept beside it.
+    bool exact = true;
     switch (kind) {
     case FieldKind::AutoInc:
     case FieldKind::Integer:
@@ -409,47 +412,86 @@ void SqliteEngine::readCell(sqlite3_stmt* st, int index, RowStore& rows, int row
     case FieldKind::Boolean: {
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             const double d = sqlite3_column_double(st, index);
-            const sqlite3_int64 v = type == SQLITE_INTEGER ? sqlite3_column_int64(st, index)
-                                                           : sqlite3_int64(std::llround(d));
-            // A value beyond 32 bits is left empty rather than shown wrong.
+            const sqlite3_int64 v =
+                type == SQLITE_INTEGER ? sqlite3_column_int64(st, index) : sqlite3_int64(d);
+            exact = type == SQLITE_INTEGER && (kind != FieldKind::Boolean || v == 0 || v == 1);
+            // A value beyond 32 bits, or not a whole number, is left empty rather than shown
+            // wrong.
             if (v >= std::numeric_limits<std::int32_t>::min() &&
-                v <= std::numeric_limits<std::int32_t>::max())
+                v <= std::numeric_limits<std::int32_t>::max() &&
+                (type == SQLITE_INTEGER || double(v) == d))
                 rows.setInteger(row, column, std::int32_t(kind == FieldKind::Boolean ? v != 0 : v));
+            else
+                exact = false;
         } else if (type == SQLITE_TEXT && kind == FieldKind::Boolean) {
+            exact = false;
             const QString t = fromUtf8(sqlite3_column_text(st, index));
             if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 rows.setInteger(row, column, 1);
             else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 rows.setInteger(row, column, 0);
         } else if (type == SQLITE_TEXT) {
+            exact = false;
             bool ok = false;
             const int v = fromUtf8(sqlite3_column_text(st, index)).trimmed().toInt(&ok);
             if (ok)
                 rows.setInteger(row, column, v);
+        } else {
+            exact = false;
         }
         break;
     }
     case FieldKind::DateTime: {
         if (type == SQLITE_TEXT) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, index));
+            const int bytes = sqlite3_column_bytes(st, index);
             DateTime d;
-            if (DateTime::fromIsoUtf8(text, sqlite3_column_bytes(st, index), d))
+            // A date read is compared by its instant (the file's text read as a date).
+            exact = DateTime::fromIsoUtf8(text, bytes, d);
+            if (exact)
                 rows.setDays(row, column, d.days);
         } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             rows.setDays(row, column, sqlite3_column_double(st, index)); // days since the zero date
+        } else {
+            exact = false;
         }
         break;
     }
     case FieldKind::Blob:
-        break; // not shown, never written back
+        return; // not shown, never written back, never compared
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, index));
         const int bytes = sqlite3_column_bytes(st, index);
+        exact = type == SQLITE_TEXT;
         rows.setText(row, column,
                      interner ? interner->get(text, bytes) : QString::fromUtf8(text, bytes));
         break;
     }
     }
+    if (exact)
+        return;
+    StoredValue stored;
+    switch (sqlite3_column_type(st, index)) {
+    case SQLITE_INTEGER:
+        stored.type = StoredValue::Type::Integer;
+        stored.integer = sqlite3_column_int64(st, index);
+        break;
+    case SQLITE_FLOAT:
+        stored.type = StoredValue::Type::Real;
+        stored.real = sqlite3_column_double(st, index);
+        break;
+    case SQLITE_BLOB:
+        stored.type = StoredValue::Type::Blob;
+        stored.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, index)),
+                                  sqlite3_column_bytes(st, index));
+        break;
+    default:
+        stored.type = StoredValue::Type::Text;
+        stored.bytes = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, index)),
+                                  sqlite3_column_bytes(st, index));
+        break;
+    }
+    rows.setStored(row, column, std::move(stored));
 }
 
 void SqliteEngine::readRows(const EngineTable& table, RowStore& rows) {
@@ -503,6 +545,29 @@ bool SqliteEngine::readRow(const EngineTable& table, std::int64_t rowid, RowStor
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         fail(rc, QStringLiteral("read the table \"%1\"").arg(table.name));
     return rc == SQLITE_ROW;
+}
+
+void SqliteEngine::bindRead(sqlite3_stmt* st, int index, const ColumnValue& read,
+                            FieldKind kind) const {
+    if (!read.stored) {
+        bind(st, index, read.value, kind);
+        return;
+    }
+    const StoredValue& v = *read.stored;
+    switch (v.type) {
+    case StoredValue::Type::Integer:
+        sqlite3_bind_int64(st, index, v.integer);
+        break;
+    case StoredValue::Type::Real:
+        sqlite3_bind_double(st, index, v.real);
+        break;
+    case StoredValue::Type::Text:
+        sqlite3_bind_text(st, index, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case StoredValue::Type::Blob:
+        sqlite3_bind_blob(st, index, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
 }
 
 void SqliteEngine::bind(sqlite3_stmt* st, int index, const Value& v, FieldKind kind) const {

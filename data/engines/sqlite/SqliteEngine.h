@@ -114,6 +114,8 @@ private:
     sqlite3_stmt* statement(const QString& sql);
     [[noreturn]] void fail(int code, const QString& doing) const;
     void bind(sqlite3_stmt* st, int index, const Value& v, FieldKind kind) const;
+    // A value as read: what the file holds, where the value is not that exactly.
+    void bindRead(sqlite3_stmt* st, int index, const ColumnValue& read, FieldKind kind) const;
     void readCell(sqlite3_stmt* st, int index, RowStore& rows, int row, int column,
                   TextInterner* interner) const;
     void exec(const char* sql, const QString& doing);

@@ -16,8 +16,10 @@ namespace {
 // Compares a column with its value as read. Dates by the instant, so that "2024-01-05" read and
 // written back as "2024-01-05 00:00:00" is still the same value, and a date another program
 // stored as a number of days (read as such) still matches.
-QString sameAs(const EngineColumn& c, int parameter) {
+QString sameAs(const EngineColumn& c, const ColumnValue& read, int parameter) {
     const QString name = quotedIdentifier(c.name);
+    if (read.stored)
+        return QStringLiteral("%1 IS ?%2").arg(name).arg(parameter);
     if (c.kind == FieldKind::DateTime)
         return QStringLiteral("(CASE WHEN typeof(%1) IN ('integer','real') THEN %1 + 2415018.5 "
                               "ELSE julianday(%1) END IS julianday(?%2) OR abs(CASE WHEN "
@@ -85,8 +87,8 @@ void SqliteEngine::update(const EngineTable& table, std::int64_t rowid,
     }
     sqlite3_bind_int64(st, n + 1, rowid);
     for (std::size_t i = 0; i < originals.size(); ++i)
-        bind(st, n + 2 + int(i), originals[i].value,
-             table.columns[std::size_t(originals[i].column)].kind);
+        bindRead(st, n + 2 + int(i), originals[i],
+                 table.columns[std::size_t(originals[i].column)].kind);
     write(st, QStringLiteral("change a row of the table \"%1\"").arg(table.name));
     if (sqlite3_changes(db_.get()) == 0)
         refuseChangedMeanwhile();
@@ -101,8 +103,8 @@ void SqliteEngine::remove(const EngineTable& table, std::int64_t rowid,
                  rowCondition(QStringLiteral("rowid = ?1"), table, originals, 2, sameAs)));
     sqlite3_bind_int64(st, 1, rowid);
     for (std::size_t i = 0; i < originals.size(); ++i)
-        bind(st, int(i) + 2, originals[i].value,
-             table.columns[std::size_t(originals[i].column)].kind);
+        bindRead(st, int(i) + 2, originals[i],
+                 table.columns[std::size_t(originals[i].column)].kind);
     write(st, QStringLiteral("delete a row of the table \"%1\"").arg(table.name));
     if (sqlite3_changes(db_.get()) == 0)
         refuseChangedMeanwhile();
