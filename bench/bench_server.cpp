@@ -1,6 +1,7 @@
 // The journal on the tests' own PostgreSQL server: opening a cursor on 100 000 orders against a
 // plain libpq read of the same rows into a compact struct, and one durable Post of a new order
 // against a plain INSERT of the same values. Medians of several runs, printed with their ratio.
+#include "MedianTime.h"
 #include "common/PgServer.h"
 #include "common/TempDatabase.h"
 #include "data/Connection.h"
@@ -22,18 +23,6 @@
 using namespace kavelon;
 
 namespace {
-
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 struct Order {
     int id, weight, sum;

@@ -6,6 +6,7 @@
 // empty and of 100 000 orders. Also printed: the round trips the program's start-up made.
 // Medians of 5 runs.
 
+#include "MedianTime.h"
 #include "app/ModalShowing.h"
 #include "common/PgServer.h"
 #include "common/RecordingMessages.h"
@@ -137,18 +138,6 @@ private:
     int listener_ = -1;
     int port_ = 0;
 };
-
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // One connection, every table read whole, each value touched.
 void plainRead(const QString& uri) {
