@@ -91,5 +91,12 @@ fuzz:
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
 
+# A Debian package of the program and its tools (build/kavelon_VERSION_ARCH.deb), built from make
+# run's build and checked by lintian, which fails on an error.
+deb: build-run
+	./scripts/setup --deb
+	cd $(BUILD) && rm -f kavelon_*.deb && cpack -G DEB
+	lintian --fail-on error $(BUILD)/kavelon_*.deb
+
 clean:
 	rm -rf $(BUILD)
