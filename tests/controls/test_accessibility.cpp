@@ -11,6 +11,7 @@
 #include "controls/TDBLookupComboBox.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QToolButton>
 
 namespace kavelon::test {
@@ -202,6 +203,19 @@ protected:
 } // namespace
 
 TEST_F(LookupAccessibilityTest, TheListIsAListOfItsRowsWithTheHighlightSelected) {
+    // Closed, the box is a combo box named by its label, its value the text it shows.
+    auto* label = new QLabel(QStringLiteral("Населённый пункт"), window.get());
+    label->setBuddy(box);
+    QAccessibleInterface* closed = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->role(), QAccessible::ComboBox);
+    EXPECT_EQ(nameOf(closed), QStringLiteral("Населённый пункт"));
+    EXPECT_EQ(closed->text(QAccessible::Value), QStringLiteral("Тверь"));
+    ASSERT_TRUE(closed->textInterface());
+    EXPECT_EQ(closed->textInterface()->text(0, closed->textInterface()->characterCount()),
+              QStringLiteral("Тверь"));
+    EXPECT_TRUE(closed->state().collapsed);
+
     const std::size_t opened = listener.mark();
     QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(box->listVisible());
@@ -230,6 +244,13 @@ TEST_F(LookupAccessibilityTest, TheListIsAListOfItsRowsWithTheHighlightSelected)
     const QRect row = list->child(2)->rect();
     EXPECT_EQ(list->childAt(row.center().x(), row.center().y()), list->child(2));
     EXPECT_EQ(row.height(), box->list()->rowHeight());
+
+    // Enter picks the highlighted row: the closed box's new value is heard.
+    const std::size_t picked = listener.mark();
+    QTest::keyClick(box->list(), Qt::Key_Return);
+    EXPECT_FALSE(box->listVisible());
+    EXPECT_EQ(closed->text(QAccessible::Value), QStringLiteral("Клин"));
+    EXPECT_EQ(listener.values(picked), QStringList({"Клин"}));
 }
 
 TEST(CalendarAccessibility, TheCalendarIsATableOfDaysWithTheSelectedDateAsItsValue) {
