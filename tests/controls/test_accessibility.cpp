@@ -146,11 +146,13 @@ TEST_F(GridAccessibilityTest, TheCurrentCellIsFocusedAndItsMovesAndChangesAreHea
     EXPECT_FALSE(first->state().selected);
     EXPECT_FALSE(first->state().focused);
 
-    // A text stored into the current cell is its new value.
+    // A text stored into the current cell is its new name (a cell has no value of its own for
+    // the tools: a value event would be one they cannot read).
     from = listener.mark();
     type(QStringLiteral("Ж"));
     key(Qt::Key_Return);
-    EXPECT_EQ(listener.values(from), QStringList({"Ж"}));
+    EXPECT_EQ(listener.names(QAccessible::NameChanged, from), QStringList({"Ж"}));
+    EXPECT_TRUE(listener.values(from).isEmpty());
     EXPECT_EQ(nameOf(cells->focusChild()), QStringLiteral("Ж"));
 
     // A new row: the table is laid out anew and the focus goes to the new row's empty cell.
@@ -162,8 +164,17 @@ TEST_F(GridAccessibilityTest, TheCurrentCellIsFocusedAndItsMovesAndChangesAreHea
     EXPECT_EQ(listener.names(QAccessible::Focus, from), QStringList({""}));
     EXPECT_EQ(cells->indexOfChild(cells->focusChild()), 8 + 2 * 8 + Client);
 
-    // Without the keyboard the current cell is still selected, no longer focused.
+    // The row dropped again: its cells the tools were given are let go, each announced as gone,
+    // so that none is met later as an invalid object.
+    const QAccessible::Id newRowCell = QAccessible::uniqueId(cells->focusChild());
+    from = listener.mark();
     key(Qt::Key_Up);
+    ASSERT_EQ(cells->childCount(), 3 * 8);
+    EXPECT_EQ(QAccessible::accessibleInterface(newRowCell), nullptr);
+    EXPECT_FALSE(listener.names(QAccessible::ObjectDestroyed, from).isEmpty());
+    EXPECT_EQ(listener.names(QAccessible::Focus, from).size(), 1);
+
+    // Without the keyboard the current cell is still selected, no longer focused.
     leaveGrid();
     EXPECT_EQ(cells->focusChild(), nullptr);
     QAccessibleInterface* current = cells->tableInterface()->cellAt(1, Client);
@@ -253,7 +264,7 @@ TEST_F(LookupAccessibilityTest, TheListIsAListOfItsRowsWithTheHighlightSelected)
     EXPECT_EQ(listener.values(picked), QStringList({"Клин"}));
 }
 
-TEST(CalendarAccessibility, TheCalendarIsATableOfDaysWithTheSelectedDateAsItsValue) {
+TEST(CalendarAccessibility, TheCalendarIsATableOfDaysWithTheSelectedDateFocused) {
     Listener listener;
     QWidget window;
     window.resize(400, 300);
@@ -291,7 +302,8 @@ TEST(CalendarAccessibility, TheCalendarIsATableOfDaysWithTheSelectedDateAsItsVal
 
     std::size_t from = listener.mark();
     QTest::keyClick(calendar, Qt::Key_Right);
-    EXPECT_EQ(listener.values(from), QStringList({"21.01.2025"}));
+    // The selected date is heard as the focused day (a table has no value for the tools).
+    EXPECT_TRUE(listener.values(from).isEmpty());
     EXPECT_EQ(listener.names(QAccessible::Focus, from), QStringList({"21"}));
     EXPECT_FALSE(selected->state().selected);
     EXPECT_TRUE(listener.names(QAccessible::NameChanged, from).isEmpty());
@@ -301,7 +313,7 @@ TEST(CalendarAccessibility, TheCalendarIsATableOfDaysWithTheSelectedDateAsItsVal
     QTest::keyClick(calendar, Qt::Key_PageDown);
     EXPECT_EQ(listener.names(QAccessible::NameChanged, from), QStringList({"Февраль 2025"}));
     EXPECT_EQ(listener.names(QAccessible::TableModelChanged, from).size(), 1);
-    EXPECT_EQ(listener.values(from), QStringList({"21.02.2025"}));
+    EXPECT_TRUE(listener.values(from).isEmpty());
     EXPECT_EQ(nameOf(days->focusChild()), QStringLiteral("21"));
     EXPECT_EQ(days->indexOfChild(days->focusChild()), 7 + 3 * 7 + 4); // Friday of the fourth week
 }
