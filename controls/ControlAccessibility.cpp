@@ -1,7 +1,7 @@
 // The accessibility interfaces of the drawn controls: the grid as a table of its rows with the
 // field names as column headers, the closed lookup box as a combo box showing its text, its list
-// as a list of its rows, the date box's
-// calendar as a table of the six weeks shown under the day names, its value the selected date.
+// as a list of its rows, the date box's calendar as a table of the six weeks shown under the day
+// names, its selected date the focused day.
 
 #include "app/Guard.h"
 #include "controls/DateBoxCalendar.h"
