@@ -205,6 +205,10 @@ void TForm3::setUpComponents() {
     Label5->setBuddy(DBLookupComboBox3);
     Label6->setBuddy(DBLookupComboBox4);
     Label7->setBuddy(DBEdit1);
+    // The two read-only edits have no label that names them ("км" is the distance's unit): they
+    // are named by the fields they show, as the grids title them.
+    DBEdit2->setAccessibleName(QStringLiteral("Растояние до НП"));
+    DBEdit3->setAccessibleName(QStringLiteral("Цена перев 1кг/1км"));
 
     // The tab order of the form: the vehicle box comes last, after "Отмена".
     QWidget* order[] = {DateEdit1, DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox3,

@@ -125,7 +125,9 @@ TEST(OrderDialog, LaidOutAsDesigned) {
         {Form3->DBLookupComboBox2, QStringLiteral("Клиент")},
         {Form3->DBLookupComboBox3, QStringLiteral("Водитель")},
         {Form3->DBLookupComboBox4, QStringLiteral("Транстпортное средство")},
-        {Form3->DBEdit1, QStringLiteral("Вес груза")}};
+        {Form3->DBEdit1, QStringLiteral("Вес груза")},
+        {Form3->DBEdit2, QStringLiteral("Растояние до НП")},
+        {Form3->DBEdit3, QStringLiteral("Цена перев 1кг/1км")}};
     for (const auto& [field, name] : named)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), name)
             << field->objectName().toStdString();
