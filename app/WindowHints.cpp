@@ -114,18 +114,21 @@ QMargins frameBeforeMapping(QWidget* window) {
 }
 
 void hintModalTo(QWidget* window, QWidget* owner) {
-    if (!window || !window->isWindow() || window->isVisible() || !x11Connection())
+    if (!window || !window->isWindow() || window->isVisible())
         return;
     window->winId(); // the native window, to carry the hints
     QWindow* handle = window->windowHandle();
     if (!handle)
         return;
+    // On every window system: on Wayland the transient parent is the only thing that keeps the
+    // window above its owner (Qt sends it as the toplevel's parent when the window is mapped).
     if (owner) {
         owner->window()->winId();
         if (QWindow* ownerHandle = owner->window()->windowHandle(); ownerHandle != handle)
             handle->setTransientParent(ownerHandle);
     }
-    addModalState(x11Connection(), static_cast<xcb_window_t>(handle->winId()));
+    if (xcb_connection_t* connection = x11Connection())
+        addModalState(connection, static_cast<xcb_window_t>(handle->winId()));
 }
 
 void hintOwnerOfShown(QWidget* window, QWidget* owner) {

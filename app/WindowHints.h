@@ -9,8 +9,8 @@ class QWidget;
 
 namespace kavelon {
 
-// Call before each showing: the hints go with the window when it is mapped. Does nothing on a
-// window system without such hints (offscreen, for instance).
+// Call before each showing: the hints go with the window when it is mapped. The owner is named on
+// every window system (as the transient parent); the modal state only where X11 has it.
 void hintModalTo(QWidget* window, QWidget* owner);
 
 // Call right after the window is shown. Qt writes WM_TRANSIENT_FOR only for windows of the dialog

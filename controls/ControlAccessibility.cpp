@@ -1,6 +1,7 @@
 // The accessibility interfaces of the drawn controls: the grid as a table of its rows with the
-// field names as column headers, the lookup box's list as a list of its rows, the date box's
-// calendar as a table of the six weeks shown under the day names, its value the selected date.
+// field names as column headers, the closed lookup box as a combo box showing its text, its list
+// as a list of its rows, the date box's calendar as a table of the six weeks shown under the day
+// names, its selected date the focused day.
 
 #include "app/Guard.h"
 #include "controls/DateBoxCalendar.h"
@@ -120,6 +121,58 @@ private:
     LookupList* list() const { return static_cast<LookupList*>(widget()); }
 };
 
+// The closed lookup box: a combo box named by the label beside it (QAccessibleWidget takes the name
+// of the label whose buddy it is), its value and its text what it shows; the open list is its
+// child. Its text is read-only: typing in the box searches the list.
+class LookupBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit LookupBoxAccessible(TDBLookupComboBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Value ? shown() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->listVisible();
+        s.collapsed = !box()->listVisible();
+        s.readOnly = true;
+        return s;
+    }
+
+    QString text(int startOffset, int endOffset) const override {
+        return shown().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    TDBLookupComboBox* box() const { return static_cast<TDBLookupComboBox*>(widget()); }
+    QString shown() const { return box()->Text(); }
+};
+
 class CalendarAccessible : public ItemViewAccessible {
 public:
     explicit CalendarAccessible(DateBoxCalendar* calendar)
@@ -177,6 +230,8 @@ QAccessibleInterface* controlInterface(const QString& className, QObject* object
         return nullptr;
     if (className == QLatin1String(TDBGrid::staticMetaObject.className()))
         return new GridAccessible(static_cast<TDBGrid*>(object));
+    if (className == QLatin1String(TDBLookupComboBox::staticMetaObject.className()))
+        return new LookupBoxAccessible(static_cast<TDBLookupComboBox*>(object));
     if (className == QLatin1String(LookupList::staticMetaObject.className()))
         return new LookupListAccessible(static_cast<LookupList*>(object));
     if (className == QLatin1String(DateBoxCalendar::staticMetaObject.className()))

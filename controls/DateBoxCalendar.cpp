@@ -157,7 +157,8 @@ void DateBoxCalendar::announce(const QDate& before) {
         accessibility::itemsReset(this);
         accessibility::nameChanged(this);
     }
-    accessibility::valueChanged(this, dateText(selected_));
+    // A table has no value for the tools: the selected date is heard as the focused day, whose
+    // description is the whole date.
     const qint64 index = firstShown().daysTo(selected_);
     accessibility::currentItemMoved(this, int(index / 7), int(index % 7), hasFocus());
 }

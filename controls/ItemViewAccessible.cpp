@@ -6,7 +6,9 @@
 
 namespace kavelon {
 
-// One item or column header of a view; it holds no state of its own but its place.
+// One item or column header of a view; it holds no state of its own but its place. An item whose
+// place the view no longer has stays valid until the view lets it go (dropItemsGone), so that the
+// tools can be told it went; meanwhile it shows nothing.
 class ItemAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     ItemAccessible(const ItemViewAccessible* view, int row, int column)
@@ -16,11 +18,12 @@ public:
     int row() const { return row_; }
     int column() const { return column_; }
 
-    bool isValid() const override {
+    bool inView() const {
         if (!view_->isValid() || column_ < 0 || column_ >= view_->columns())
             return false;
         return header() ? view_->hasHeaders() : row_ < view_->rows();
     }
+    bool isValid() const override { return view_->isValid(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return view_->window(); }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
@@ -30,7 +33,7 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
     QString text(QAccessible::Text t) const override {
-        if (!isValid())
+        if (!inView())
             return {};
         switch (t) {
         case QAccessible::Name:
@@ -44,7 +47,7 @@ public:
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
-        if (!isValid())
+        if (!inView())
             return {};
         return header() ? view_->headerRect(column_) : view_->itemRect(row_, column_);
     }
@@ -53,7 +56,7 @@ public:
     }
     QAccessible::State state() const override {
         QAccessible::State s;
-        if (!isValid()) {
+        if (!inView()) {
             s.invalid = true;
             return s;
         }
@@ -114,6 +117,22 @@ ItemViewAccessible::~ItemViewAccessible() {
         QAccessible::deleteAccessibleInterface(id);
 }
 
+void ItemViewAccessible::dropItemsGone() {
+    for (auto it = items_.begin(); it != items_.end();) {
+        auto* item = static_cast<ItemAccessible*>(QAccessible::accessibleInterface(*it));
+        if (item && item->inView()) {
+            ++it;
+            continue;
+        }
+        if (item) {
+            QAccessibleEvent gone(item, QAccessible::ObjectDestroyed);
+            accessibility::send(&gone);
+        }
+        QAccessible::deleteAccessibleInterface(*it);
+        it = items_.erase(it);
+    }
+}
+
 QString ItemViewAccessible::headerText(int) const {
     return {};
 }
@@ -172,7 +191,7 @@ QAccessibleInterface* ItemViewAccessible::child(int index) const {
 
 int ItemViewAccessible::indexOfChild(const QAccessibleInterface* child) const {
     const auto* it = dynamic_cast<const ItemAccessible*>(child);
-    if (!it || it->parent() != this || !it->isValid())
+    if (!it || it->parent() != this || !it->inView())
         return -1;
     return indexOf(it->row(), it->column());
 }
@@ -235,11 +254,15 @@ namespace {
 
 Listener currentListener = nullptr;
 
+} // namespace
+
 void send(QAccessibleEvent* event) {
     if (currentListener)
         currentListener(event);
     QAccessible::updateAccessibility(event);
 }
+
+namespace {
 
 ItemViewAccessible* viewInterface(QWidget* view) {
     return dynamic_cast<ItemViewAccessible*>(QAccessible::queryAccessibleInterface(view));
@@ -274,12 +297,14 @@ void currentItemMoved(QWidget* view, int row, int column, bool focused) {
     }
 }
 
-void itemValueChanged(QWidget* view, int row, int column, const QString& text) {
+// An item's name is its text: the tools hear a changed text as its new name (an item has no value
+// of its own for them).
+void itemTextChanged(QWidget* view, int row, int column) {
     if (!listening() || row < 0)
         return;
     const ItemViewAccessible* iface = viewInterface(view);
     if (QAccessibleInterface* item = iface ? iface->item(row, column) : nullptr) {
-        QAccessibleValueChangeEvent event(item, text);
+        QAccessibleEvent event(item, QAccessible::NameChanged);
         send(&event);
     }
 }
@@ -287,6 +312,8 @@ void itemValueChanged(QWidget* view, int row, int column, const QString& text) {
 void itemsReset(QWidget* view) {
     if (!listening())
         return;
+    if (ItemViewAccessible* iface = viewInterface(view))
+        iface->dropItemsGone();
     QAccessibleTableModelChangeEvent event(view, QAccessibleTableModelChangeEvent::ModelReset);
     send(&event);
 }

@@ -43,6 +43,9 @@ public:
     // The child index of an item, or of a header with row -1.
     int indexOf(int row, int column) const;
     QAccessibleInterface* item(int row, int column) const;
+    // The items handed out whose row or column the view no longer has: the tools are told each
+    // one went, and it is let go, so that none of them is met later as an invalid object.
+    void dropItemsGone();
 
     // QAccessibleInterface
     int childCount() const override;
@@ -95,12 +98,15 @@ bool listening();
 // on only while a tool is attached (tests have none). Returns the one it replaces.
 using Listener = void (*)(QAccessibleEvent* event);
 Listener setListener(Listener listener);
+// Passes one event to the listener and to QAccessible.
+void send(QAccessibleEvent* event);
 
 // The tools are told: the current item of the view moved (Selection, and Focus when the view has
-// the keyboard); an item's text changed; the items were laid out anew (rows came or went, another
-// month); the view's name changed; its value changed.
+// the keyboard); an item's text changed (its name); the items were laid out anew (rows came or
+// went, another month; the items gone are let go); the view's name changed; a control's value
+// changed (only for controls that have one, such as the lookup box).
 void currentItemMoved(QWidget* view, int row, int column, bool focused);
-void itemValueChanged(QWidget* view, int row, int column, const QString& text);
+void itemTextChanged(QWidget* view, int row, int column);
 void itemsReset(QWidget* view);
 void nameChanged(QWidget* view);
 void valueChanged(QWidget* view, const QString& value);

@@ -69,6 +69,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Ctrl+Tab and Ctrl+Shift+Tab move the focus to the window's next or previous control.
+    void leaveGrid(bool forward);
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

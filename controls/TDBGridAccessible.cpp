@@ -30,7 +30,7 @@ void TDBGrid::announceChanges() {
         accessibility::currentItemMoved(this, now.row, now.column,
                                         hasFocus() || editor_->hasFocus());
     else if (retyped)
-        accessibility::itemValueChanged(this, now.row, now.column, now.text);
+        accessibility::itemTextChanged(this, now.row, now.column);
 }
 
 } // namespace kavelon

@@ -12,8 +12,42 @@
 
 namespace kavelon {
 
+namespace {
+
+// Ctrl+Tab and Ctrl+Shift+Tab, which the grid gives no meaning: the keyboard's way out of it.
+bool leavesGrid(const QKeyEvent* event, bool& forward) {
+    if (!(event->modifiers() & Qt::ControlModifier) || (event->modifiers() & Qt::AltModifier))
+        return false;
+    if (event->key() == Qt::Key_Backtab) {
+        forward = false;
+        return true;
+    }
+    if (event->key() == Qt::Key_Tab) {
+        forward = !(event->modifiers() & Qt::ShiftModifier);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The control that Tab (or Shift+Tab) would reach from the grid if Tab did not move between cells:
+// the next one in the window's tab order outside the grid that takes the focus by Tab.
+void TDBGrid::leaveGrid(bool forward) {
+    QWidget* next = this;
+    do {
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        if (next == this)
+            return;
+    } while (isAncestorOf(next) || next->window() != window() || !next->isVisible() ||
+             !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy());
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
     guard([&] {
+        if (bool forward = true; leavesGrid(event, forward))
+            return leaveGrid(forward);
         switch (editing_.key(event->key(), event->modifiers(), event->text())) {
         case GridEditing::KeyResult::Ignored:
             event->ignore();
@@ -31,6 +65,10 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TDBGrid::editorKeyPress(QKeyEvent* event) {
+    if (bool forward = true; leavesGrid(event, forward)) {
+        leaveGrid(forward);
+        return true;
+    }
     const int key = event->key();
     const bool pasteOrCut =
         event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut);

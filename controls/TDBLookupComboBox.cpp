@@ -1,6 +1,7 @@
 #include "controls/TDBLookupComboBox.h"
 
 #include "app/Guard.h"
+#include "controls/ItemViewAccessible.h"
 #include "controls/LookupList.h"
 #include "data/values/FieldText.h"
 
@@ -189,9 +190,12 @@ void TDBLookupComboBox::keyLookup(bool force) {
         return;
     value_ = value;
     hasValue_ = true;
+    const QString before = text_;
     text_.clear();
     if (!value.isNull() && locateKey(value))
         text_ = listRowText();
+    if (text_ != before)
+        accessibility::valueChanged(this, text_);
     update();
 }
 
@@ -226,9 +230,12 @@ bool TDBLookupComboBox::chooseListRow() {
 void TDBLookupComboBox::showStoredValue() {
     TableCursor* cursor = listCursor();
     const int chosen = cursor->currentIndex();
+    const QString before = text_;
     text_.clear();
     if (!value_.isNull() && locateKey(value_))
         text_ = listRowText();
+    if (text_ != before)
+        accessibility::valueChanged(this, text_);
     if (chosen >= 0 && cursor->currentIndex() != chosen)
         cursor->moveTo(chosen);
 }

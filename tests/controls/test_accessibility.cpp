@@ -11,6 +11,7 @@
 #include "controls/TDBLookupComboBox.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QToolButton>
 
 namespace kavelon::test {
@@ -145,11 +146,13 @@ TEST_F(GridAccessibilityTest, TheCurrentCellIsFocusedAndItsMovesAndChangesAreHea
     EXPECT_FALSE(first->state().selected);
     EXPECT_FALSE(first->state().focused);
 
-    // A text stored into the current cell is its new value.
+    // A text stored into the current cell is its new name (a cell has no value of its own for
+    // the tools: a value event would be one they cannot read).
     from = listener.mark();
     type(QStringLiteral("Ж"));
     key(Qt::Key_Return);
-    EXPECT_EQ(listener.values(from), QStringList({"Ж"}));
+    EXPECT_EQ(listener.names(QAccessible::NameChanged, from), QStringList({"Ж"}));
+    EXPECT_TRUE(listener.values(from).isEmpty());
     EXPECT_EQ(nameOf(cells->focusChild()), QStringLiteral("Ж"));
 
     // A new row: the table is laid out anew and the focus goes to the new row's empty cell.
@@ -161,8 +164,17 @@ TEST_F(GridAccessibilityTest, TheCurrentCellIsFocusedAndItsMovesAndChangesAreHea
     EXPECT_EQ(listener.names(QAccessible::Focus, from), QStringList({""}));
     EXPECT_EQ(cells->indexOfChild(cells->focusChild()), 8 + 2 * 8 + Client);
 
-    // Without the keyboard the current cell is still selected, no longer focused.
+    // The row dropped again: its cells the tools were given are let go, each announced as gone,
+    // so that none is met later as an invalid object.
+    const QAccessible::Id newRowCell = QAccessible::uniqueId(cells->focusChild());
+    from = listener.mark();
     key(Qt::Key_Up);
+    ASSERT_EQ(cells->childCount(), 3 * 8);
+    EXPECT_EQ(QAccessible::accessibleInterface(newRowCell), nullptr);
+    EXPECT_FALSE(listener.names(QAccessible::ObjectDestroyed, from).isEmpty());
+    EXPECT_EQ(listener.names(QAccessible::Focus, from).size(), 1);
+
+    // Without the keyboard the current cell is still selected, no longer focused.
     leaveGrid();
     EXPECT_EQ(cells->focusChild(), nullptr);
     QAccessibleInterface* current = cells->tableInterface()->cellAt(1, Client);
@@ -202,6 +214,19 @@ protected:
 } // namespace
 
 TEST_F(LookupAccessibilityTest, TheListIsAListOfItsRowsWithTheHighlightSelected) {
+    // Closed, the box is a combo box named by its label, its value the text it shows.
+    auto* label = new QLabel(QStringLiteral("Населённый пункт"), window.get());
+    label->setBuddy(box);
+    QAccessibleInterface* closed = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->role(), QAccessible::ComboBox);
+    EXPECT_EQ(nameOf(closed), QStringLiteral("Населённый пункт"));
+    EXPECT_EQ(closed->text(QAccessible::Value), QStringLiteral("Тверь"));
+    ASSERT_TRUE(closed->textInterface());
+    EXPECT_EQ(closed->textInterface()->text(0, closed->textInterface()->characterCount()),
+              QStringLiteral("Тверь"));
+    EXPECT_TRUE(closed->state().collapsed);
+
     const std::size_t opened = listener.mark();
     QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(box->listVisible());
@@ -230,9 +255,16 @@ TEST_F(LookupAccessibilityTest, TheListIsAListOfItsRowsWithTheHighlightSelected)
     const QRect row = list->child(2)->rect();
     EXPECT_EQ(list->childAt(row.center().x(), row.center().y()), list->child(2));
     EXPECT_EQ(row.height(), box->list()->rowHeight());
+
+    // Enter picks the highlighted row: the closed box's new value is heard.
+    const std::size_t picked = listener.mark();
+    QTest::keyClick(box->list(), Qt::Key_Return);
+    EXPECT_FALSE(box->listVisible());
+    EXPECT_EQ(closed->text(QAccessible::Value), QStringLiteral("Клин"));
+    EXPECT_EQ(listener.values(picked), QStringList({"Клин"}));
 }
 
-TEST(CalendarAccessibility, TheCalendarIsATableOfDaysWithTheSelectedDateAsItsValue) {
+TEST(CalendarAccessibility, TheCalendarIsATableOfDaysWithTheSelectedDateFocused) {
     Listener listener;
     QWidget window;
     window.resize(400, 300);
@@ -270,7 +302,8 @@ TEST(CalendarAccessibility, TheCalendarIsATableOfDaysWithTheSelectedDateAsItsVal
 
     std::size_t from = listener.mark();
     QTest::keyClick(calendar, Qt::Key_Right);
-    EXPECT_EQ(listener.values(from), QStringList({"21.01.2025"}));
+    // The selected date is heard as the focused day (a table has no value for the tools).
+    EXPECT_TRUE(listener.values(from).isEmpty());
     EXPECT_EQ(listener.names(QAccessible::Focus, from), QStringList({"21"}));
     EXPECT_FALSE(selected->state().selected);
     EXPECT_TRUE(listener.names(QAccessible::NameChanged, from).isEmpty());
@@ -280,7 +313,7 @@ TEST(CalendarAccessibility, TheCalendarIsATableOfDaysWithTheSelectedDateAsItsVal
     QTest::keyClick(calendar, Qt::Key_PageDown);
     EXPECT_EQ(listener.names(QAccessible::NameChanged, from), QStringList({"Февраль 2025"}));
     EXPECT_EQ(listener.names(QAccessible::TableModelChanged, from).size(), 1);
-    EXPECT_EQ(listener.values(from), QStringList({"21.02.2025"}));
+    EXPECT_TRUE(listener.values(from).isEmpty());
     EXPECT_EQ(nameOf(days->focusChild()), QStringLiteral("21"));
     EXPECT_EQ(days->indexOfChild(days->focusChild()), 7 + 3 * 7 + 4); // Friday of the fourth week
 }

@@ -3,6 +3,7 @@
 
 #include "GridFixture.h"
 
+#include <QLineEdit>
 #include <QScrollBar>
 
 namespace kavelon::test {
@@ -56,6 +57,18 @@ TEST_F(GridTest, TabWalksTheCellsAndPastTheLastRowAppends) {
     key(Qt::Key_Home);
     EXPECT_EQ(grid->currentColumn(), 0);
     EXPECT_TRUE(grid->hasFocus()); // Tab never left the grid
+
+    // Ctrl+Tab and Ctrl+Shift+Tab leave it for the window's next and previous control, from the
+    // cell editor too.
+    auto* last = new QLineEdit(window.get()); // after the other one in the tab order
+    last->show();
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    grid->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_F2);
+    ASSERT_NE(QApplication::focusWidget(), grid); // the editor has the keys
+    key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), last);
 }
 
 TEST_F(GridTest, CtrlDeleteAsksAndDeletesOnlyOnOk) {

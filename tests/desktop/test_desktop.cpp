@@ -40,6 +40,8 @@ protected:
         QProcessEnvironment env = desktop.environment();
         env.insert(QStringLiteral("KAVELON_BOXES_TO_STDERR"), QStringLiteral("1"));
         env.insert(QStringLiteral("KAVELON_REPORT_FOCUS"), QStringLiteral("1"));
+        for (const QString& name : extraEnvironment.keys())
+            env.insert(name, extraEnvironment.value(name));
         said.clear();
         program->setProcessEnvironment(env);
         program->setWorkingDirectory(database.folder());
@@ -144,6 +146,7 @@ protected:
 
     DesktopSession desktop;
     TempDatabase database;
+    QProcessEnvironment extraEnvironment; // for the program, besides the desktop's
     std::unique_ptr<QProcess> program;
     QByteArray said; // the program's error stream so far
 };
@@ -295,6 +298,128 @@ TEST_F(Desktop, TheErrorBoxesStandCentredByTheirFrames) {
         desktop.key(QStringLiteral("Return"));
         previous = shownBox;
     }
+}
+
+// A session bus of the test's own, on which the accessibility bus starts when the program asks.
+class SessionBus {
+public:
+    SessionBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        waitFor([&] {
+            daemon_.waitForReadyRead(100);
+            said_ += daemon_.readAllStandardOutput();
+            return said_.contains('\n') || daemon_.state() == QProcess::NotRunning;
+        });
+    }
+    ~SessionBus() {
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(60000))
+            daemon_.kill();
+    }
+    QString address() const { return QString::fromUtf8(said_.trimmed()); }
+
+private:
+    QProcess daemon_;
+    QByteArray said_;
+};
+
+// What a screen reader reads through the platform's accessibility tree (AT-SPI), as the reader
+// script prints it, of the program's window with this title; empty while it is not there.
+QString readerSees(const QProcessEnvironment& environment, const QString& title) {
+    QProcess reader;
+    reader.setProcessEnvironment(environment);
+    reader.start(QStringLiteral(KAVELON_SOURCE_DIR "/tests/desktop/atspi-tree.py"),
+                 {QStringLiteral("Kavelon"), title});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+// A screen reader's listener on the accessibility bus: the lines of atspi-listen.py so far.
+class ReaderListener {
+public:
+    ReaderListener(const QProcessEnvironment& environment) {
+        process_.setProcessEnvironment(environment);
+        process_.start(QStringLiteral(KAVELON_SOURCE_DIR "/tests/desktop/atspi-listen.py"), {});
+        waitFor([&] { return heard().contains(QStringLiteral("listening\n")) || ended(); });
+    }
+    ~ReaderListener() {
+        process_.kill();
+        process_.waitForFinished(60000);
+    }
+    QString heard() {
+        heard_ += process_.readAllStandardOutput();
+        return QString::fromUtf8(heard_);
+    }
+    bool ended() const { return process_.state() == QProcess::NotRunning; }
+
+private:
+    QProcess process_;
+    QByteArray heard_;
+};
+
+// The order dialog as a blind dispatcher meets it: reached from the journal's grid by Ctrl+Tab
+// and Space, each field named by its label, a lookup box saying what was picked. Meanwhile a
+// listener hears the journal's cells announced as gone when a search empties the grid, and the
+// calendar's day moving, with no complaint from the program's accessibility bridge.
+TEST_F(Desktop, AScreenReaderHearsEachFieldOfTheOrderDialogByItsLabel) {
+    database.exec(QStringLiteral("INSERT INTO \"Клиенты\" (\"Наименование\") VALUES ('Иванов')"));
+    database.exec(QStringLiteral("INSERT INTO \"Журнал\" (\"Клиент\") VALUES ('Иванов')"));
+    SessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    QProcessEnvironment readerEnvironment = desktop.environment();
+    readerEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    ReaderListener listener(readerEnvironment);
+    ASSERT_FALSE(listener.ended()) << listener.heard().toStdString();
+    extraEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    extraEnvironment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"),
+                            QStringLiteral("1"));
+    const XWindow main = start();
+    ASSERT_NE(main, 0u) << scene();
+    const XWindow journal = openJournal(main);
+    ASSERT_NE(journal, 0u) << scene();
+
+    // Out of the grid to "Новый заказ", on to the customer search (past the four other buttons):
+    // a search that finds nothing empties the grid, whose cells go.
+    desktop.key(QStringLiteral("ctrl+Tab"));
+    for (int button = 0; button < 5; ++button)
+        desktop.key(QStringLiteral("Tab"));
+    desktop.key(QStringLiteral("z"));
+    EXPECT_TRUE(waitFor([&] {
+        return listener.heard().contains(QStringLiteral("object:children-changed:remove"));
+    })) << listener.heard().toStdString();
+    desktop.key(QStringLiteral("BackSpace"));
+    for (int button = 0; button < 5; ++button)
+        desktop.key(QStringLiteral("shift+Tab"));
+
+    desktop.key(QStringLiteral("space"));
+    const XWindow order = shown(QStringLiteral("Новый заказ"));
+    ASSERT_NE(order, 0u) << scene();
+    ASSERT_TRUE(active(order)) << scene();
+    // The calendar of the date box, its day moved: heard as the focused day.
+    const qsizetype before = listener.heard().size();
+    desktop.key(QStringLiteral("alt+Down"));
+    desktop.key(QStringLiteral("Right"));
+    EXPECT_TRUE(waitFor([&] {
+        return listener.heard().indexOf(QStringLiteral("focus: | table cell"), before) >= 0;
+    })) << listener.heard().toStdString();
+    desktop.key(QStringLiteral("Escape"));
+    desktop.key(QStringLiteral("Tab"));  // the settlement box
+    desktop.key(QStringLiteral("Tab"));  // the customer box
+    desktop.key(QStringLiteral("Down")); // its first customer
+
+    QString tree;
+    ASSERT_TRUE(waitFor([&] {
+        tree = readerSees(readerEnvironment, QStringLiteral("Новый заказ"));
+        return tree.contains(QStringLiteral("combo box | Клиент | Иванов | focused"));
+    })) << tree.toStdString();
+    for (const char* field :
+         {"text | Отправка | ", "combo box | Населённый пункт | ", "combo box | Водитель | ",
+          "combo box | Транстпортное средство | ", "text | Вес груза | "})
+        EXPECT_TRUE(tree.contains(QString::fromUtf8(field))) << field << "\n" << tree.toStdString();
+    EXPECT_FALSE(errors().contains(QStringLiteral("qt.accessibility"))) << errors().toStdString();
 }
 
 } // namespace

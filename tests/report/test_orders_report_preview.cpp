@@ -5,6 +5,7 @@
 #include "ReportFixture.h"
 #include "report/ReportRun.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
@@ -37,6 +38,13 @@ TEST_F(ReportTest, PreviewToolbarCounterKeysAndEsc) {
                           "|,Zoom to fit,100%,Zoom to width,|,First page,Previous page,Next page,"
                           "Last page,|,Printer setup,Print,|,Save Report,Load Report,Save as PDF,|,"
                           "Close"));
+            // The help file tells what each of them does, naming it by its tip.
+            QFile helpFile(QStringLiteral(KAVELON_SOURCE_DIR "/resources/СПРАВКА"));
+            ASSERT_TRUE(helpFile.open(QIODevice::ReadOnly));
+            const QString help = QString::fromUtf8(helpFile.readAll());
+            for (QAction* a : bar->actions())
+                EXPECT_TRUE(a->isSeparator() || help.contains(u'«' + a->toolTip() + u'»'))
+                    << a->toolTip().toStdString() << " is not in the help";
             auto* close = qobject_cast<QToolButton*>(bar->widgetForAction(action(&w, "Close")));
             EXPECT_EQ(action(&w, "Close")->text(), QStringLiteral("&Close"));
             EXPECT_EQ(close->toolButtonStyle(), Qt::ToolButtonTextOnly);

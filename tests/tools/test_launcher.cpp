@@ -106,3 +106,52 @@ TEST(Launcher, ADatabaseThatCannotBeMadeStopsBeforeTheProgram) {
     EXPECT_FALSE(QFile::exists(launcher.data(QStringLiteral("кавелон.mdb"))));
     EXPECT_FALSE(QFile::exists(launcher.home(QStringLiteral("Kavelon.log"))));
 }
+
+// The installed copy started as the desktop's menu starts it: the entry's Exec line run by a shell
+// whose PATH lacks the install's bin/ (a fresh ~/.local/bin is on PATH only from the next login).
+// The prefix has a space, as a home folder's name may. The program is a stand-in; the launcher,
+// the database tool and the help file are the installed ones.
+TEST(Launcher, TheInstalledMenuEntryStartsTheProgramWithoutTheInstallOnPath) {
+    QTemporaryDir root;
+    const QString prefix = root.filePath(QStringLiteral("installed copy"));
+    const QString home = root.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    QProcess install;
+    install.start(QStringLiteral("cmake"),
+                  {QStringLiteral("--install"), QStringLiteral(KAVELON_BUILD_DIR),
+                   QStringLiteral("--prefix"), prefix});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    const QString entry = prefix + QStringLiteral("/share/applications/kavelon.desktop");
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {entry});
+    ASSERT_TRUE(validate.waitForFinished(30000));
+    EXPECT_EQ(validate.exitCode(), 0);
+    EXPECT_EQ(validate.readAllStandardOutput() + validate.readAllStandardError(), QByteArray());
+
+    QString exec;
+    for (const QString& line : Launcher::read(entry).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Exec=")))
+            exec = line.mid(5);
+    ASSERT_FALSE(exec.isEmpty());
+
+    const QString program = prefix + QStringLiteral("/bin/Kavelon");
+    QFile::remove(program);
+    Launcher::write(program, "#!/bin/sh\necho \"$(pwd)\" >> \"$HOME/Kavelon.log\"\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+
+    QProcess menu;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    menu.setProcessEnvironment(environment);
+    menu.setWorkingDirectory(root.path());
+    menu.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), exec});
+    ASSERT_TRUE(menu.waitForFinished(60000));
+    EXPECT_EQ(menu.exitCode(), 0) << menu.readAllStandardError().toStdString();
+    const QString data = home + QStringLiteral("/Кавелон");
+    EXPECT_EQ(Launcher::read(home + QStringLiteral("/Kavelon.log")), data + QStringLiteral("\n"));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/кавелон.mdb")));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/СПРАВКА")));
+}

@@ -198,6 +198,18 @@ void TForm3::setUpComponents() {
     connect(Button1, &QPushButton::clicked, this, guarded(this, &TForm3::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guarded(this, &TForm3::Button2Click));
 
+    // A screen reader names each field by the label beside it.
+    Label2->setBuddy(DateEdit1);
+    Label3->setBuddy(DBLookupComboBox1);
+    Label4->setBuddy(DBLookupComboBox2);
+    Label5->setBuddy(DBLookupComboBox3);
+    Label6->setBuddy(DBLookupComboBox4);
+    Label7->setBuddy(DBEdit1);
+    // The two read-only edits have no label that names them ("км" is the distance's unit): they
+    // are named by the fields they show, as the grids title them.
+    DBEdit2->setAccessibleName(QStringLiteral("Растояние до НП"));
+    DBEdit3->setAccessibleName(QStringLiteral("Цена перев 1кг/1км"));
+
     // The tab order of the form: the vehicle box comes last, after "Отмена".
     QWidget* order[] = {DateEdit1, DBLookupComboBox1, DBLookupComboBox2, DBLookupComboBox3,
                         DBEdit1,   Button1,           Button2,           DBEdit2,

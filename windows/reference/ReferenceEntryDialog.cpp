@@ -118,6 +118,7 @@ LabelledEntryDialog::LabelledEntryDialog(const EntryLayout& layout)
                          layout.labelFont, row.edit.left - row.labelAt.left - 4);
         *edits[i] = entry::dbEdit(this, QStringLiteral("DBEdit%1").arg(i + 1), row.edit,
                                   DataSource1.get(), row.field);
+        (*labels[i])->setBuddy(*edits[i]); // the edit's name for a screen reader
         edits_.push_back(*edits[i]);
     }
     addButtons(layout.add, layout.cancel,

@@ -78,6 +78,13 @@ void TForm12::setUpComponents() {
 
     addButtons({152, 296, 91, 25}, {256, 296, 97, 25}, pixelFont(QStringLiteral("Georgia"), 15));
 
+    // A screen reader names each field by the label beside it (the check box by its own text).
+    Label1->setBuddy(DBEdit1);
+    Label2->setBuddy(DBEdit2);
+    Label4->setBuddy(DBEdit3);
+    Label3->setBuddy(DBEdit4);
+    Label5->setBuddy(DBLookupComboBox1);
+
     QWidget* order[] = {DBEdit1,           DBEdit2, DBEdit3,   DBEdit4,
                         DBLookupComboBox1, Button1, CheckBox1, Button2};
     for (std::size_t i = 1; i < std::size(order); ++i)

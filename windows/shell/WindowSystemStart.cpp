@@ -60,6 +60,9 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
 } // namespace
 
 WindowSystemStart::WindowSystemStart() {
+    const QByteArray platform = preferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     std::lock_guard lock(heldLock);
     held = new std::vector<HeldMessage>;
     previousHandler = qInstallMessageHandler(holdOrEnd);
@@ -89,6 +92,11 @@ void WindowSystemStart::succeeded() {
 
 WindowSystemStart::~WindowSystemStart() {
     succeeded();
+}
+
+QByteArray WindowSystemStart::preferredPlatform(const QByteArray& chosen,
+                                                const QByteArray& display) {
+    return chosen.isEmpty() && !display.isEmpty() ? QByteArrayLiteral("xcb") : QByteArray();
 }
 
 QString WindowSystemStart::failureLine(const QString& programName, const QStringList& reported,

@@ -5,6 +5,7 @@
 
 #include "controls/DateBoxCalendar.h"
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QLabel>
 #include <QToolButton>
@@ -116,6 +117,22 @@ TEST(OrderDialog, LaidOutAsDesigned) {
         });
     });
     EXPECT_TRUE(desk.orders().isEmpty());
+
+    // A screen reader names each field by the label beside it; the boxes' values are their text.
+    const std::pair<QWidget*, QString> named[] = {
+        {Form3->DateEdit1, QStringLiteral("Отправка")},
+        {Form3->DBLookupComboBox1, QStringLiteral("Населённый пункт")},
+        {Form3->DBLookupComboBox2, QStringLiteral("Клиент")},
+        {Form3->DBLookupComboBox3, QStringLiteral("Водитель")},
+        {Form3->DBLookupComboBox4, QStringLiteral("Транстпортное средство")},
+        {Form3->DBEdit1, QStringLiteral("Вес груза")},
+        {Form3->DBEdit2, QStringLiteral("Растояние до НП")},
+        {Form3->DBEdit3, QStringLiteral("Цена перев 1кг/1км")}};
+    for (const auto& [field, name] : named)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), name)
+            << field->objectName().toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Form3->DateEdit1)->text(QAccessible::Value),
+              Form3->DateEdit1->text());
 }
 
 TEST(OrderDialog, OkStoresTheSumOfDistanceTimesTariff) {

@@ -16,6 +16,7 @@
 #include "windows/reference/Unit8.h"
 #include "windows/reference/Unit9.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -122,6 +123,29 @@ TEST_F(ReferenceTest, ListsAndDialogsAreLaidOutAsDesigned) {
     EXPECT_EQ(Form12->Button1->nextInFocusChain(), Form12->CheckBox1);
     EXPECT_EQ(Form12->CheckBox1->nextInFocusChain(), Form12->Button2);
     EXPECT_EQ(Form9->Button3->nextInFocusChain(), Form9->Button4);
+
+    // A screen reader names each field by the label beside it.
+    const auto nameOf = [](QWidget* field) {
+        return QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
+    };
+    for (LabelledEntryDialog* dialog :
+         std::initializer_list<LabelledEntryDialog*>{Form6, Form8, Form10}) {
+        const std::pair<QLabel*, TDBEdit*> rows[] = {{dialog->Label1, dialog->DBEdit1},
+                                                     {dialog->Label2, dialog->DBEdit2},
+                                                     {dialog->Label3, dialog->DBEdit3},
+                                                     {dialog->Label4, dialog->DBEdit4},
+                                                     {dialog->Label5, dialog->DBEdit5}};
+        for (const auto& [label, edit] : rows) {
+            if (edit) {
+                EXPECT_EQ(nameOf(edit), label->text()) << edit->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(nameOf(Form12->DBEdit2), QStringLiteral("№ ВУ"));
+    EXPECT_EQ(nameOf(Form12->DBEdit3), QStringLiteral("Адрес прописки"));
+    EXPECT_EQ(nameOf(Form12->DBEdit4), QStringLiteral("Контактный телефон"));
+    EXPECT_EQ(nameOf(Form12->DBLookupComboBox1), QStringLiteral("Автомобиль"));
+    EXPECT_EQ(nameOf(Form12->CheckBox1), QStringLiteral("междунар ВУ"));
 }
 
 TEST_F(ReferenceTest, DeleteOnAnEmptyListShowsTheCursorsError) {

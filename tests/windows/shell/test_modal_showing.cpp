@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -70,6 +71,37 @@ TEST(ModalShowing, AButtonShowsItsWindowWhileTheMainWindowTakesNoInput) {
 
 // The tests' one way into a modal window: one that never comes fails the test, and the actions
 // meant for it do not run when it is shown later.
+// The owner the window system is told of, on every platform: on Wayland it is all that keeps the
+// window above its owner. Activation is not waited for, so the case also runs on a compositor.
+TEST(ModalShowing, EachWindowNamesItsOwnerToTheWindowSystem) {
+    test::Forms forms;
+    showMainWindow(Form1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    const QWindow* journalOwner = nullptr;
+    const QWindow* clientsOwner = nullptr;
+    const auto shownExposed = [](QWidget* window) {
+        return [window] {
+            return window->isVisible() && modalWindow() == window && window->windowHandle() &&
+                   window->windowHandle()->isExposed();
+        };
+    };
+    EXPECT_TRUE(test::actInShowing(
+        QStringLiteral("Form2"), shownExposed(Form2), [] { showModal(Form2); },
+        [&] {
+            journalOwner = Form2->windowHandle()->transientParent();
+            // A window shown from a modal one is owned by it.
+            EXPECT_TRUE(test::actInShowing(
+                QStringLiteral("Form5"), shownExposed(Form5), [] { showModal(Form5); },
+                [&] {
+                    clientsOwner = Form5->windowHandle()->transientParent();
+                    Form5->close();
+                }));
+            Form2->close();
+        }));
+    EXPECT_EQ(journalOwner, Form1->windowHandle());
+    EXPECT_EQ(clientsOwner, Form2->windowHandle());
+}
+
 TEST(ModalShowing, AWindowThatNeverComesFailsTheTestThatWaitedForIt) {
     test::Forms forms;
     showMainWindow(Form1);
