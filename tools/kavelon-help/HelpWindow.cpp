@@ -29,22 +29,18 @@ public:
     void setFolder(const QString& folder) { folder_ = QFileInfo(folder).canonicalFilePath(); }
 
     QVariant loadResource(int type, const QUrl& name) override {
-        QString path;
-        if (name.isLocalFile())
-            path = name.toLocalFile();
-        else if (name.scheme().isEmpty())
-            path = name.path();
-        else
-            return {}; // no file: a data: address is read by the document itself
+        const bool isFile = name.isLocalFile() || name.scheme().isEmpty();
+        const QString path = name.isLocalFile() ? name.toLocalFile() : name.path();
         QByteArray bytes;
         const QString file = QFileInfo(QDir(folder_).absoluteFilePath(path)).canonicalFilePath();
-        if (!path.isEmpty() && !folder_.isEmpty() && file.startsWith(folder_ + QLatin1Char('/'))) {
+        if (isFile && !path.isEmpty() && !folder_.isEmpty() &&
+            file.startsWith(folder_ + QLatin1Char('/'))) {
             const RegularFile read = readRegularFile(file, maxResourceBytes);
             if (read.outcome == RegularFile::Outcome::Read)
                 bytes = read.bytes;
         }
-        // Never a null value, nor a picture that fails to decode: the document would then open
-        // the name itself, relative to the working folder and without any of these checks.
+        // Never a null value for a file, nor a picture that fails to decode: the document would
+        // then open the name itself, relative to the working folder and without these checks.
         if (type == QTextDocument::ImageResource) {
             const QImage picture = QImage::fromData(bytes);
             if (!picture.isNull())
@@ -53,6 +49,8 @@ public:
             nothing.fill(Qt::transparent);
             return nothing;
         }
+        if (!isFile)
+            return {}; // the document reads only its own resources and data: addresses itself
         return bytes;
     }
 
