@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 namespace kavelon {
@@ -62,15 +63,32 @@ bool isBlocked(const QWidget* window) {
     return false;
 }
 
+// The window of the program that a widget or a platform window belongs to, or nullptr.
+QWidget* programWindowOf(QObject* receiver) {
+    if (receiver->isWidgetType())
+        return static_cast<QWidget*>(receiver)->window();
+    if (!receiver->isWindowType())
+        return nullptr;
+    const auto* platformWindow = static_cast<const QWindow*>(receiver);
+    if (mainWindow && mainWindow->windowHandle() == platformWindow)
+        return mainWindow;
+    for (const auto& w : shown)
+        if (w && w->windowHandle() == platformWindow)
+            return w;
+    return nullptr;
+}
+
+// Input is stopped where the platform hands it to a window as well as at the widgets: by the
+// time a click reaches a widget, Qt has already given that widget the focus.
 class InputBlocker : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (shown.empty() || !receiver->isWidgetType())
+        if (shown.empty())
             return false;
-        QWidget* window = static_cast<QWidget*>(receiver)->window();
-        if (!isBlocked(window))
+        QWidget* window = programWindowOf(receiver);
+        if (!window || !isBlocked(window))
             return false;
-        if (event->type() == QEvent::WindowActivate) {
+        if (event->type() == QEvent::WindowActivate && receiver->isWidgetType()) {
             // A click on a disabled window brings the shown one back to the front.
             QPointer<QWidget> front = shown.back();
             QTimer::singleShot(0, front, [front] {

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -77,7 +78,24 @@ bool managerAnswersFrameRequests(xcb_connection_t* connection, xcb_window_t root
                 .empty();
 }
 
+bool managerRunning(xcb_connection_t* connection) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    return !property32(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"),
+                       XCB_ATOM_WINDOW)
+                .empty();
+}
+
 } // namespace
+
+void showMaximisedInFront(QWidget* window) {
+    window->showMaximized();
+    xcb_connection_t* connection = x11Connection();
+    if (connection && !managerRunning(connection))
+        if (const QScreen* screen = window->screen())
+            window->setGeometry(screen->availableGeometry());
+    window->raise();
+    window->activateWindow();
+}
 
 QMargins frameBeforeMapping(QWidget* window) {
     xcb_connection_t* connection = x11Connection();

@@ -18,6 +18,10 @@ void hintModalTo(QWidget* window, QWidget* owner);
 // (they keep their minimise box), so the owner is named once the window is mapped.
 void hintOwnerOfShown(QWidget* window, QWidget* owner);
 
+// Shows the window maximised and active. Without a window manager on X11 nobody maximises or
+// activates a new window, so the window is then given the screen's work area and the focus here.
+void showMaximisedInFront(QWidget* window);
+
 // The frame the window manager will put around the window, asked for before the window is first
 // mapped, so that the window can be placed by its frame; empty when no manager says.
 QMargins frameBeforeMapping(QWidget* window);

@@ -177,6 +177,20 @@ bool TDBLookupComboBox::findValueRow() {
     return locateKey(value_);
 }
 
+void TDBLookupComboBox::locateValueRow(const std::function<bool(int row)>& accepts) {
+    TableCursor* cursor = listCursor();
+    const Field* key = listKeyField();
+    if (!cursor || !key || !hasValue_ || value_.isNull())
+        return;
+    for (int row = 0; row < cursor->rowCount(); ++row) {
+        if (keyMatches(cursor->valueAt(row, key->index()), value_) && accepts(row)) {
+            cursor->moveTo(row);
+            return;
+        }
+    }
+    locateKey(value_);
+}
+
 QString TDBLookupComboBox::listRowText() const {
     const std::vector<Field*> fields = listFields();
     return fields.empty() ? QString()

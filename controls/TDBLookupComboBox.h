@@ -42,6 +42,11 @@ public:
     void DropDown();
     void CloseUp(bool choose);
 
+    // Among the list rows that hold the box's value, moves the list cursor to the first that
+    // `accepts` (given the row's position in the list cursor); to the first row with the value
+    // when none does. For a value that several list rows share, such as a vehicle's make.
+    void locateValueRow(const std::function<bool(int row)>& accepts);
+
     // Milliseconds of a monotonic clock, for the pause that starts a new search text.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock);

@@ -1,6 +1,7 @@
 #include "report/PageFile.h"
 
-#include <QFile>
+#include "app/RegularFile.h"
+
 #include <QSaveFile>
 #include <cmath>
 #include <cstring>
@@ -20,6 +21,12 @@ constexpr std::uint32_t maxTextBytes = 4096;
 constexpr std::int32_t maxCoordinate = 100000; // one metre
 constexpr qint64 maxFileBytes = qint64(1) << 30;
 constexpr std::uint32_t smallestItemBytes = 20;
+// What the orders report makes, with room to spare: 25 rows of eight values and nine captions a
+// page, values of at most 255 characters, the title at 20 pt. A file beyond these is none of ours,
+// and drawing it could hold every repaint for seconds.
+constexpr int maxTextsPerPage = 512;
+constexpr int maxTextCharacters = 255;
+constexpr double maxPointSize = 36;
 
 class Writer {
 public:
@@ -44,6 +51,10 @@ public:
 
 [[noreturn]] void damaged() {
     throw PageFileError(QStringLiteral("The page file is damaged"));
+}
+
+[[noreturn]] void notOurs() {
+    throw PageFileError(QStringLiteral("The file is not a report page file"));
 }
 
 class Reader {
@@ -140,7 +151,7 @@ PageSet decodePages(const QByteArray& bytes) {
     Reader r(bytes);
     if (r.left() < qint64(sizeof magic) ||
         std::memcmp(r.take(sizeof magic), magic, sizeof magic) != 0)
-        throw PageFileError(QStringLiteral("The file is not a report page file"));
+        notOurs();
     const std::uint32_t fileVersion = r.u32();
     if (fileVersion != version && fileVersion != firstVersion)
         throw PageFileError(
@@ -155,6 +166,8 @@ PageSet decodePages(const QByteArray& bytes) {
         FontSpec f;
         f.family = r.string(maxFamilyBytes);
         f.pointSize = r.i32(1, 100000) / 100.0;
+        if (f.pointSize > maxPointSize)
+            notOurs();
         const std::uint8_t bold = r.u8();
         if (bold > 1)
             damaged();
@@ -171,6 +184,7 @@ PageSet decodePages(const QByteArray& bytes) {
         Page page;
         const std::uint32_t items = r.count(0, maxItems, smallestItemBytes);
         page.items.reserve(items);
+        int texts = 0;
         for (std::uint32_t n = 0; n < items; ++n) {
             PageItem i;
             const std::uint8_t kind = r.u8();
@@ -184,8 +198,11 @@ PageSet decodePages(const QByteArray& bytes) {
             i.y = r.i32(-maxCoordinate, maxCoordinate);
             i.width = r.i32(0, maxCoordinate);
             i.height = r.i32(0, maxCoordinate);
-            if (i.kind == PageItem::Text)
+            if (i.kind == PageItem::Text) {
                 i.text = r.string(maxTextBytes);
+                if (++texts > maxTextsPerPage || i.text.size() > maxTextCharacters)
+                    notOurs();
+            }
             page.items.push_back(std::move(i));
         }
         pages.pages.push_back(std::move(page));
@@ -202,12 +219,20 @@ void savePageFile(const QString& fileName, const PageSet& pages) {
 }
 
 PageSet loadPageFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PageFileError(QStringLiteral("Cannot open the file %1").arg(fileName));
-    if (file.size() > maxFileBytes)
+    const RegularFile file = readRegularFile(fileName, maxFileBytes);
+    switch (file.outcome) {
+    case RegularFile::Outcome::Read:
+        return decodePages(file.bytes);
+    case RegularFile::Outcome::NotAFile:
+        throw PageFileError(QStringLiteral("%1 is not a file").arg(fileName));
+    case RegularFile::Outcome::TooLarge:
         throw PageFileError(QStringLiteral("The file is too large to be a report page file"));
-    return decodePages(file.readAll());
+    case RegularFile::Outcome::CannotRead:
+        throw PageFileError(QStringLiteral("Cannot read the file %1").arg(fileName));
+    case RegularFile::Outcome::CannotOpen:
+        break;
+    }
+    throw PageFileError(QStringLiteral("Cannot open the file %1").arg(fileName));
 }
 
 } // namespace kavelon::report

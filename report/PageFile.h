@@ -10,7 +10,7 @@
 //   dpi      i32      the resolution the texts were measured at, hundredths (1000 … 240000)
 //   fonts    u32      count (1 … 64), then per font:
 //              family  string (u32 byte count ≤ 256, then UTF-8)
-//              size    i32 hundredths of a point (1 … 100000)
+//              size    i32 hundredths of a point (1 … 3600)
 //              bold    u8 (0 or 1)
 //              colour  u32 0x00RRGGBB
 //   pages    u32      count (1 … 1000000), then per page:
@@ -19,9 +19,11 @@
 //                alignment u8 (0 left, 1 centred)
 //                font      u16 (< font count)
 //                x, y, width, height  i32 each (-100000 … 100000; width, height ≥ 0)
-//                text      string (u32 byte count ≤ 4096, then UTF-8), texts only
-// Nothing may follow the last page. The loader checks every count against the bytes that remain
-// before it allocates, so a damaged or hostile file is refused without a large allocation.
+//                text      string (u32 byte count ≤ 4096, then UTF-8; ≤ 255 characters),
+//                          texts only, at most 512 on a page
+// Nothing may follow the last page. Only a regular file is read. The loader checks every count
+// against the bytes that remain before it allocates, so a damaged or hostile file is refused
+// without a large allocation.
 
 #include "data/Errors.h"
 #include "report/Pages.h"

@@ -1,9 +1,10 @@
 #include "report/PrintProgress.h"
 
-#include <QGuiApplication>
+#include "app/BoxCommon.h"
+#include "app/WindowHints.h"
+
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 namespace kavelon::report {
 
@@ -23,8 +24,20 @@ PrintProgress::PrintProgress(QWidget* parent)
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setGeometry(37, 56, 75, 25);
     connect(cancel, &QPushButton::clicked, this, [this] { cancelled_ = true; });
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
+}
+
+void PrintProgress::setVisible(bool visible) {
+    // Asked while the window is not yet mapped: the frame the window manager will put around it.
+    if (visible && !isVisible())
+        announcedFrame_ = frameBeforeMapping(this);
+    QDialog::setVisible(visible);
+}
+
+void PrintProgress::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred by its frame, as the other windows are, not by its client area.
+    centreOnScreen(this, announcedFrame_);
 }
 
 void PrintProgress::setPercent(int percent) {

@@ -3,6 +3,7 @@
 // the printer.
 
 #include <QDialog>
+#include <QMargins>
 
 class QProgressBar;
 
@@ -14,12 +15,15 @@ public:
     explicit PrintProgress(QWidget* parent = nullptr);
     void setPercent(int percent);
     bool cancelled() const { return cancelled_; }
+    void setVisible(bool visible) override;
 
 protected:
     void reject() override; // Esc and the close box cancel as "Cancel" does
+    void showEvent(QShowEvent* event) override;
 
 private:
     QProgressBar* bar_;
+    QMargins announcedFrame_;
     bool cancelled_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "report/Report.h"
 
 #include "app/Messages.h"
+#include "app/WindowHints.h"
 #include "data/Errors.h"
 #include "data/cursor/TableCursor.h"
 #include "report/PageRenderer.h"
@@ -30,10 +31,19 @@ int percentOf(int done, int rows) {
     return rows > 0 ? static_cast<int>(qint64(done) * 100 / rows) : 0;
 }
 
-// Deletes the preview however ShowPreview is left (closing, an error, the end of the wait).
+// Deletes the preview however ShowPreview is left (closing, an error, the end of the wait), and
+// gives the keys back to the window it was opened from: without a window manager nobody else
+// would.
 struct PreviewOwner {
     QPointer<PreviewWindow> window;
-    ~PreviewOwner() { delete window.data(); }
+    QPointer<QWidget> openedFrom = QApplication::activeWindow();
+    ~PreviewOwner() {
+        delete window.data();
+        if (openedFrom && openedFrom->isVisible()) {
+            openedFrom->raise();
+            openedFrom->activateWindow();
+        }
+    }
 };
 
 } // namespace
@@ -71,7 +81,7 @@ void Report::ShowPreview() {
     PreviewOwner owner{new PreviewWindow(*this, activeOwner())};
     QPointer<PreviewWindow>& window = owner.window;
     preview_ = window;
-    window->showMaximized();
+    showMaximisedInFront(window);
     emit previewOpened(window);
 
     ReportRun run(definition_, settings_.orientation, cursor_);

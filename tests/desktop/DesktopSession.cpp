@@ -20,7 +20,7 @@ template <typename T> Reply<T> reply(T* raw) {
 
 } // namespace
 
-DesktopSession::DesktopSession() {
+DesktopSession::DesktopSession(Manager manager) {
     // The server picks a display nobody uses and writes its number once it takes connections;
     // -noreset keeps it from resetting (and refusing connections meanwhile) whenever its last
     // client leaves.
@@ -55,6 +55,8 @@ DesktopSession::DesktopSession() {
         return;
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    if (manager == Manager::None)
+        return;
 
     manager_ = std::make_unique<QProcess>();
     manager_->setProcessEnvironment(environment());
@@ -128,7 +130,7 @@ std::vector<unsigned int> DesktopSession::property32(XWindow window, const char*
 
 std::vector<XWindow> DesktopSession::stackingOf(qint64 pid) const {
     std::vector<XWindow> out;
-    for (XWindow w : property32(root_, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW)) {
+    for (XWindow w : topLevels()) {
         const auto owner = property32(w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
         if (!owner.empty() && owner[0] == pid)
             out.push_back(w);
@@ -172,7 +174,31 @@ QStringList DesktopSession::states(XWindow window) const {
     return names;
 }
 
+std::vector<XWindow> DesktopSession::topLevels() const {
+    if (manager_)
+        return property32(root_, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+    // Without a manager the root's children, bottom to top, those shown.
+    std::vector<XWindow> shown;
+    auto tree =
+        reply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    if (!tree)
+        return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto attributes = reply(xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.push_back(children[i]);
+    }
+    return shown;
+}
+
 XWindow DesktopSession::activeWindow() const {
+    if (!manager_) {
+        auto focus = reply(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        return focus ? focus->focus : 0;
+    }
     const auto active = property32(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
     return active.empty() ? 0 : active[0];
 }

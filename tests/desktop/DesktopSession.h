@@ -18,7 +18,10 @@ namespace kavelon::test {
 
 class DesktopSession {
 public:
-    DesktopSession();
+    // None: the bare X server, as on a kiosk or in a session that lost its manager. The program's
+    // windows are then found among the root's children and the active one is the input focus.
+    enum class Manager { Openbox, None };
+    explicit DesktopSession(Manager manager = Manager::Openbox);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
@@ -52,6 +55,8 @@ public:
     bool settle() const;
 
 private:
+    // The managed windows bottom to top, or without a manager the shown children of the root.
+    std::vector<XWindow> topLevels() const;
     unsigned int atom(const char* name) const;
     std::vector<unsigned int> property32(XWindow window, const char* name, unsigned int type) const;
     bool run(const QString& program, const QStringList& arguments) const;

@@ -23,6 +23,9 @@ constexpr QPoint printButton{532, 479};
 
 class Desktop : public ::testing::Test {
 protected:
+    explicit Desktop(DesktopSession::Manager manager = DesktopSession::Manager::Openbox)
+        : desktop(manager) {}
+
     void SetUp() override {
         ASSERT_TRUE(desktop.failure().isEmpty()) << desktop.failure().toStdString();
     }
@@ -218,6 +221,30 @@ TEST_F(Desktop, ThePreviewOpensMaximisedAndEscClosesIt) {
     desktop.key(QStringLiteral("Escape"));
     EXPECT_TRUE(gone(preview));
     EXPECT_TRUE(active(journal));
+}
+
+// The same X server without a window manager.
+class BareDesktop : public Desktop {
+protected:
+    BareDesktop() : Desktop(DesktopSession::Manager::None) {}
+};
+
+// Nobody maximises or activates a new window there: the program does both, and gives the keys
+// back to the journal when the preview closes.
+TEST_F(BareDesktop, ThePreviewFillsTheScreenAndTakesTheKeys) {
+    const XWindow journal = openJournal(start());
+    ASSERT_NE(journal, 0u) << scene();
+    clickIn(journal, printButton);
+    const XWindow preview = shown(QStringLiteral("Print Preview"));
+    ASSERT_NE(preview, 0u) << scene();
+    EXPECT_TRUE(waitFor([&] {
+        return desktop.clientArea(preview) == QRect(QPoint(0, 0), desktop.screenSize());
+    })) << "the preview stands at x "
+        << desktop.clientArea(preview).x() << ", width " << desktop.clientArea(preview).width();
+    ASSERT_TRUE(active(preview)) << scene();
+    desktop.key(QStringLiteral("Escape"));
+    EXPECT_TRUE(gone(preview)) << scene();
+    EXPECT_TRUE(active(journal)) << scene();
 }
 
 TEST_F(Desktop, CloseBoxesCloseEachWindowAndTheMainOneEndsTheProgram) {

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kavelon::report;
 
@@ -134,6 +135,39 @@ TEST(PageFile, DamagedAndHostileFilesAreRefused) {
                QByteArray("\xe8\x03\0\0\0\0\0\0\0", 9); // font: "", 10 pt, regular, black
     promise += QByteArray("\x40\x42\x0f\0", 4) + QByteArray("\xa0\x86\x01\0", 4);
     EXPECT_EQ(refusal(promise), QStringLiteral("The page file is damaged"));
+
+    // Pages dearer to draw than any report the program makes are not its page files: many
+    // texts on a page, a long text, a huge font.
+    const QString notOurs = QStringLiteral("The file is not a report page file");
+    PageSet crowded = samplePages();
+    for (int n = 0; n < 1000; ++n)
+        crowded.pages[1].items.push_back(
+            {PageItem::Text, Alignment::Left, 1, 1000, 2000, 600, 450, QStringLiteral("Тверь")});
+    EXPECT_EQ(refusal(encodePages(crowded)), notOurs);
+    PageSet longText = samplePages();
+    longText.pages[2].items[1].text = QString(256, u'Ж');
+    EXPECT_EQ(refusal(encodePages(longText)), notOurs);
+    longText.pages[2].items[1].text.chop(1);
+    EXPECT_TRUE(refusal(encodePages(longText)).isEmpty());
+    PageSet hugeFont = samplePages();
+    hugeFont.fonts[0].pointSize = 36.01;
+    EXPECT_EQ(refusal(encodePages(hugeFont)), notOurs);
+    hugeFont.fonts[0].pointSize = 36;
+    EXPECT_TRUE(refusal(encodePages(hugeFont)).isEmpty());
+
+    // Files that are no regular file are refused before anything is read: a device would be read
+    // without end, a pipe without a writer would wait for one.
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("труба.kvpages"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& name : {QStringLiteral("/dev/zero"), pipe, dir.path()}) {
+        try {
+            loadPageFile(name);
+            ADD_FAILURE() << name.toStdString() << " loaded";
+        } catch (const PageFileError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("%1 is not a file").arg(name));
+        }
+    }
 
     // Flipped bits: refused or read as sound pages, never anything else.
     QRandomGenerator random(20261209);

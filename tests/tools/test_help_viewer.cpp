@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,4 +108,55 @@ TEST(HelpViewer, WorkingFolderComesFirstAndAMissingFileIsSaidInItsWindow) {
     state = runViewer(folder.path(), {});
     EXPECT_EQ(state.exitCode, 0);
     EXPECT_TRUE(state.text.contains(QStringLiteral("не назван файл справки")));
+}
+
+// Files that crashed or held the viewer: pictures and style sheets naming devices or a pipe are
+// not read; tables nested thousands deep, a huge file and markup that takes minutes to lay out
+// are refused in the window's own words.
+TEST(HelpViewer, HostileHelpFilesNeitherCrashNorHoldTheViewer) {
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("труба"))).constData(), 0600),
+              0);
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(dir.filePath(kHelpFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write("<html><head><link rel=\"stylesheet\" href=\"/dev/zero\">"
+          "<link rel=\"stylesheet\" href=\"труба\"></head><body><h1>Начало</h1>"
+          "<img src=\"/dev/zero\"><img src=\"file:///dev/urandom\"><img src=\"труба\">"
+          "<img src=\"../../../../dev/zero\"></body></html>");
+    ViewerState state = runViewer(folder.path(), {kHelpFile, kHelpFile});
+    ASSERT_EQ(state.exitCode, 0);
+    EXPECT_TRUE(state.text.startsWith(QStringLiteral("Начало"))) << state.text.toStdString();
+    write("![](труба)\n\n# Начало\n");
+    state = runViewer(folder.path(), {kHelpFile, kHelpFile});
+    ASSERT_EQ(state.exitCode, 0);
+    EXPECT_TRUE(state.text.contains(QStringLiteral("Начало"))) << state.text.toStdString();
+
+    const QString refused = QStringLiteral("Справка не показана\nФайл справки «%1» не показан: ")
+                                .arg(dir.filePath(kHelpFile));
+    write("<html><body>" + QByteArray("<table><tr><td>").repeated(3000) + "x" +
+          QByteArray("</td></tr></table>").repeated(3000) + "</body></html>");
+    state = runViewer(folder.path(), {kHelpFile, kHelpFile});
+    ASSERT_EQ(state.exitCode, 0);
+    EXPECT_TRUE(state.text.startsWith(refused + QStringLiteral("в нём таблицы вложены")))
+        << state.text.toStdString();
+
+    QByteArray noise(10 << 20, '\0');
+    QRandomGenerator random(26);
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    write(noise);
+    state = runViewer(folder.path(), {kHelpFile, kHelpFile});
+    ASSERT_EQ(state.exitCode, 0);
+    EXPECT_TRUE(state.text.startsWith(refused + QStringLiteral("он больше 1 МБ")))
+        << state.text.toStdString();
+
+    // A hundred thousand nested bold spans take Qt minutes to lay out.
+    write("<html><body>" + QByteArray("<b>").repeated(100000) + "x</body></html>");
+    state = runViewer(folder.path(), {kHelpFile, kHelpFile});
+    ASSERT_EQ(state.exitCode, 0);
+    EXPECT_TRUE(state.text.startsWith(refused + QStringLiteral("его не удалось показать")))
+        << state.text.toStdString();
 }

@@ -1,21 +1,90 @@
 #include "HelpWindow.h"
 
+#include "app/RegularFile.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kavelon::help {
+
+// The help text. Pictures, style sheets and linked pages are read only from the help file's own
+// folder, only regular files, bounded in size: a help file naming a device or a pipe must not
+// hang or exhaust the viewer.
+class HelpText : public QTextBrowser {
+public:
+    explicit HelpText(QWidget* parent) : QTextBrowser(parent) {}
+    void setFolder(const QString& folder) { folder_ = QFileInfo(folder).canonicalFilePath(); }
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        const bool isFile = name.isLocalFile() || name.scheme().isEmpty();
+        const QString path = name.isLocalFile() ? name.toLocalFile() : name.path();
+        QByteArray bytes;
+        const QString file = QFileInfo(QDir(folder_).absoluteFilePath(path)).canonicalFilePath();
+        if (isFile && !path.isEmpty() && !folder_.isEmpty() &&
+            file.startsWith(folder_ + QLatin1Char('/'))) {
+            const RegularFile read = readRegularFile(file, maxResourceBytes);
+            if (read.outcome == RegularFile::Outcome::Read)
+                bytes = read.bytes;
+        }
+        // Never a null value for a file, nor a picture that fails to decode: the document would
+        // then open the name itself, relative to the working folder and without these checks.
+        if (type == QTextDocument::ImageResource) {
+            const QImage picture = QImage::fromData(bytes);
+            if (!picture.isNull())
+                return picture;
+            QImage nothing(1, 1, QImage::Format_ARGB32);
+            nothing.fill(Qt::transparent);
+            return nothing;
+        }
+        if (!isFile)
+            return {}; // the document reads only its own resources and data: addresses itself
+        return bytes;
+    }
+
+    // HTML when the text reads as such, Markdown otherwise.
+    void showText(const QString& text) {
+        if (Qt::mightBeRichText(text))
+            setHtml(text);
+        else
+            setMarkdown(text);
+    }
+
+private:
+    static constexpr qint64 maxResourceBytes = 4 << 20;
+    QString folder_;
+};
+
 namespace {
 
 const QString kTitle = QStringLiteral("Справка Кавелона");
+
+// How deep tables nest in a help text; the text's layout recurses into each nested table, and a
+// file nesting thousands would overflow the stack. Markdown may hold HTML as well.
+int tableNesting(const QString& text) {
+    static const QRegularExpression tag(QStringLiteral("<(/?)table\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    int depth = 0, deepest = 0;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        if (it.next().capturedLength(1) > 0)
+            depth = std::max(0, depth - 1);
+        else
+            deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
+}
 
 // The block of an anchor named as the topic, or else of a heading that reads as the topic.
 QTextBlock findTopic(const QTextDocument& document, const QString& topic) {
@@ -35,7 +104,67 @@ QTextBlock findTopic(const QTextDocument& document, const QString& topic) {
     return {};
 }
 
+// The help file's text, or why it is not shown.
+QString readHelpText(const QString& path, QString& refusal) {
+    const RegularFile file = readRegularFile(path, maxHelpFileBytes);
+    switch (file.outcome) {
+    case RegularFile::Outcome::Read:
+        break;
+    case RegularFile::Outcome::TooLarge:
+        refusal = QStringLiteral("он больше %1 МБ").arg(maxHelpFileBytes >> 20);
+        return {};
+    case RegularFile::Outcome::NotAFile:
+        refusal = QStringLiteral("это не обычный файл");
+        return {};
+    case RegularFile::Outcome::CannotOpen:
+    case RegularFile::Outcome::CannotRead:
+        refusal = QStringLiteral("его не удалось прочитать");
+        return {};
+    }
+    QString text = QString::fromUtf8(file.bytes);
+    if (tableNesting(text) > maxTableNesting)
+        refusal = QStringLiteral("в нём таблицы вложены глубже %1 уровней").arg(maxTableNesting);
+    return text;
+}
+
+// Some markup takes Qt minutes to lay out (thousands of nested elements, a Markdown table of
+// thousands of rows), and no look at the text foresees every such case. So a copy of the viewer
+// lays the file out first, offscreen; when it does not finish in time, or fails, the file is
+// refused. A copy that cannot be started does not keep a file from being shown.
+QString trialRefusal(const QString& path) {
+    QProcess trial;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("KAVELON_HELP_REPORT"));
+    trial.setProcessEnvironment(environment);
+    trial.setStandardOutputFile(QProcess::nullDevice());
+    trial.setStandardErrorFile(QProcess::nullDevice());
+    trial.start(QCoreApplication::applicationFilePath(), {QLatin1String(layOutOnlyOption), path});
+    if (!trial.waitForStarted())
+        return {};
+    if (!trial.waitForFinished(maxLayoutSeconds * 1000)) {
+        trial.kill();
+        trial.waitForFinished();
+        return QStringLiteral("его не удалось показать за %1 секунд").arg(maxLayoutSeconds);
+    }
+    if (trial.exitStatus() != QProcess::NormalExit || trial.exitCode() != 0)
+        return QStringLiteral("просмотрщик не смог его показать");
+    return {};
+}
+
 } // namespace
+
+int layOutOnly(const QString& path) {
+    QString refusal;
+    const QString text = readHelpText(path, refusal);
+    if (!refusal.isEmpty())
+        return 1;
+    HelpText browser(nullptr);
+    browser.setFolder(QFileInfo(path).absolutePath());
+    browser.showText(text);
+    browser.document()->setTextWidth(640);
+    return browser.document()->size().isValid() ? 0 : 1;
+}
 
 QString locateHelpFile(const QString& fileName) {
     if (fileName.isEmpty())
@@ -56,7 +185,7 @@ QString locateHelpFile(const QString& fileName) {
 }
 
 HelpWindow::HelpWindow(const QString& fileName, const QString& topic)
-    : browser_(new QTextBrowser(this)), topic_(topic), path_(locateHelpFile(fileName)) {
+    : browser_(new HelpText(this)), topic_(topic), path_(locateHelpFile(fileName)) {
     setObjectName(QStringLiteral("HelpWindow"));
     browser_->setObjectName(QStringLiteral("HelpText"));
     auto* layout = new QVBoxLayout(this);
@@ -66,16 +195,20 @@ HelpWindow::HelpWindow(const QString& fileName, const QString& topic)
     setWindowIcon(QIcon::fromTheme(QStringLiteral("kavelon")));
     resize(640, 560);
 
-    QFile file(path_);
-    if (path_.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (path_.isEmpty()) {
         showMissingFile(fileName);
         return;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    if (Qt::mightBeRichText(text))
-        browser_->setHtml(text);
-    else
-        browser_->setMarkdown(text);
+    QString refusal;
+    const QString text = readHelpText(path_, refusal);
+    if (refusal.isEmpty())
+        refusal = trialRefusal(path_);
+    if (!refusal.isEmpty()) {
+        showRefusedFile(refusal);
+        return;
+    }
+    browser_->setFolder(QFileInfo(path_).absolutePath());
+    browser_->showText(text);
     const QString documentTitle = browser_->documentTitle();
     setWindowTitle(documentTitle.isEmpty() ? kTitle : documentTitle);
     topicFound_ = findTopic(*browser_->document(), topic_).isValid();
@@ -96,6 +229,13 @@ void HelpWindow::showMissingFile(const QString& fileName) {
                        "«Справка» в меню «Помощь».</p>")
             .arg(fileName.toHtmlEscaped(), QDir::currentPath().toHtmlEscaped(),
                  programFolder.toHtmlEscaped()));
+}
+
+void HelpWindow::showRefusedFile(const QString& reason) {
+    setWindowTitle(kTitle);
+    browser_->setHtml(QStringLiteral("<h2>Справка не показана</h2>"
+                                     "<p>Файл справки «%1» не показан: %2.</p>")
+                          .arg(path_.toHtmlEscaped(), reason.toHtmlEscaped()));
 }
 
 void HelpWindow::showTopic() {

@@ -5,9 +5,20 @@
 #include <QString>
 #include <QWidget>
 
-class QTextBrowser;
-
 namespace kavelon::help {
+
+class HelpText;
+
+// A help file is shown only when it is a regular file of at most this size whose tables nest at
+// most this deep, and which a copy of the viewer lays out within this time; the pictures and
+// style sheets it names are read only from its own folder.
+inline constexpr qint64 maxHelpFileBytes = 1 << 20;
+inline constexpr int maxTableNesting = 16;
+inline constexpr int maxLayoutSeconds = 5;
+
+// kavelon-help --lay-out FILE: the copy that lays the file out and ends, 0 when it could.
+inline constexpr char layOutOnlyOption[] = "--lay-out";
+int layOutOnly(const QString& path);
 
 // Where the viewer looks for the help file: the working folder first, then beside the viewer
 // itself, then the shared data folder of an installed copy (bin/../share/kavelon).
@@ -27,8 +38,9 @@ public:
 
 private:
     void showMissingFile(const QString& fileName);
+    void showRefusedFile(const QString& reason);
 
-    QTextBrowser* browser_;
+    HelpText* browser_;
     QString topic_;
     QString path_;
     bool topicFound_ = false;

@@ -11,11 +11,16 @@ bool finishRowOnClosing(TableCursor& cursor) {
     bool finished = false;
     guard([&] {
         const DataSetState state = cursor.State();
-        // At the program's end an unsaved row is not saved.
-        if (!programEnding() && (state == dsEdit || state == dsInsert))
+        if (state == dsEdit || state == dsInsert)
             cursor.CheckBrowseMode();
         finished = true;
     });
+    // The program's end does not wait for a row that cannot be stored: its error has been shown,
+    // and the row is dropped.
+    if (!finished && programEnding()) {
+        guard([&] { dropRowOnClosing(cursor); });
+        return true;
+    }
     return finished;
 }
 

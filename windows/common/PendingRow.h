@@ -9,9 +9,10 @@ namespace kavelon {
 class TableCursor;
 class TDBLookupComboBox;
 
-// A grid window closing: the row in editing is finished as a move would finish it, posted when
-// changed, dropped when untouched. Returns false (the window should stay open) when posting
-// failed; the error has then been shown in the error box.
+// A grid window closing, by itself or at the program's end: the row in editing is finished as a
+// move would finish it, posted when changed, dropped when untouched. When posting fails the
+// error has been shown in the error box; returns false then (the window should stay open),
+// except at the program's end, which drops the row.
 bool finishRowOnClosing(TableCursor& cursor);
 
 // A dialog closing by its close box: the row it was filling is dropped, as "Отмена" drops it.

@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 using namespace kavelon;
 
@@ -36,6 +37,15 @@ std::int32_t textToInteger(const QString& text) {
         return fieldtext::parseInteger(text, QString()).toInteger();
     } catch (const ConversionError&) {
         throw refused;
+    }
+}
+
+// The same conversion where a text that is no whole number only means "not this one".
+std::optional<std::int32_t> integerOf(const QString& text) {
+    try {
+        return textToInteger(text);
+    } catch (const ConversionError&) {
+        return std::nullopt;
     }
 }
 
@@ -242,7 +252,31 @@ void TForm3::FormShow() {
     } else if (ADOTable1->State() == dsEdit) {
         const Field& departure = ADOTable1->FieldByName(QStringLiteral("Отправка"));
         DateEdit1->setDate(departure.IsNull() ? QDate() : departure.AsDateTime().date());
+        standOnTheOrdersVehicle();
     }
+}
+
+// An order names its vehicle by make alone. Of several vehicles of that make the list stands on
+// the one whose tariff gave the stored sum, so that changing, say, the weight keeps the price.
+void TForm3::standOnTheOrdersVehicle() {
+    const Field& sum = ADOTable1->FieldByName(QStringLiteral("Сумма"));
+    const Field& settlement = ADOTable1->FieldByName(QStringLiteral("Населённый пункт"));
+    if (sum.IsNull() || settlement.IsNull() || !ADOTable2->Active() || ADOTable2->IsEmpty() ||
+        !ADOTable5->Active() ||
+        settlement.AsString() != ADOTable2->FieldByName(QStringLiteral("Наименование")).AsString())
+        return;
+    const Field& distanceField = ADOTable2->FieldByName(QStringLiteral("Растояние до НП"));
+    if (distanceField.IsNull())
+        return;
+    const qint64 distance = distanceField.AsInteger();
+    const int tariffField = ADOTable5->FieldByName(QStringLiteral("Цена перев 1кг/1км")).index();
+    DBLookupComboBox4->locateValueRow([&](int row) {
+        const Value tariffText = ADOTable5->valueAt(row, tariffField);
+        if (tariffText.type() != Value::Type::Text)
+            return false;
+        const std::optional<std::int32_t> tariff = integerOf(tariffText.toText());
+        return tariff && distance * *tariff == sum.AsInteger();
+    });
 }
 
 // Every closing keeps the date a new order was left with. The close box does what "Отмена"

@@ -69,6 +69,7 @@ private:
     // The order names a settlement and a vehicle, and the two list cursors stand on exactly
     // those rows, so that the sum is computed from what the order says.
     bool listsStandOnTheOrder();
+    void standOnTheOrdersVehicle();
 
     // The date box's text as the dispatcher left it on a new order: what the next new order
     // offers, whatever date a changed order showed in between.

@@ -101,10 +101,10 @@ TEST(OrderLookups, APickedMakeShowsAsTheOrderHoldsIt) {
             OrderDesk::pressOk();
             EXPECT_FALSE(Form3->isVisible());
         });
-        // Opened again, the order shows the same face.
+        // Opened again, the order shows the same face and the tariff that priced it.
         desk.changeOrder([&] {
             EXPECT_EQ(Form3->DBLookupComboBox4->Text(), Actros1845);
-            EXPECT_EQ(Form3->DBEdit3->text(), QStringLiteral("9"));
+            EXPECT_EQ(Form3->DBEdit3->text(), QStringLiteral("11"));
             OrderDesk::pressCancel();
         });
     });
@@ -112,6 +112,42 @@ TEST(OrderLookups, APickedMakeShowsAsTheOrderHoldsIt) {
     ASSERT_EQ(desk.orders().size(), 1);
     EXPECT_EQ(desk.orders()[0][4], ActrosCut);
     EXPECT_EQ(desk.orders()[0][6], QStringLiteral("1320"));
+}
+
+TEST(OrderLookups, AChangedOrderKeepsTheTariffOfItsVehicle) {
+    OrderDesk desk([](test::TempDatabase& db) {
+        db.exec(QStringLiteral("INSERT INTO \"Транспортные ср-ва\" (\"Марка\", \"Госномер\", "
+                               "\"Цена перев 1кг/1км\") VALUES ('КамАЗ 65115', 'К001КК', '5'), "
+                               "('КамАЗ 65115', 'К002КК', '6')"));
+    });
+    desk.inJournal([&] {
+        desk.newOrder([&] {
+            OrderDesk::fillOrder(QStringLiteral("10032025"), QStringLiteral("10"));
+            OrderDesk::pick(Form3->DBLookupComboBox4, 3); // the second КамАЗ 65115
+            OrderDesk::pressOk();
+        });
+        // Only the weight changes: the order keeps the second vehicle's tariff.
+        desk.changeOrder([&] {
+            EXPECT_EQ(Form3->DBEdit3->text(), QStringLiteral("6"));
+            OrderDesk::typeWeight(QStringLiteral("47"));
+            OrderDesk::pressOk();
+        });
+        EXPECT_EQ(desk.orders().value(0).value(6), QStringLiteral("720"));
+        // A vehicle picked during the change prices it, and the next change keeps that one.
+        desk.changeOrder([&] {
+            OrderDesk::pick(Form3->DBLookupComboBox4, 2); // the first КамАЗ 65115
+            EXPECT_EQ(Form3->DBEdit3->text(), QStringLiteral("5"));
+            OrderDesk::pressOk();
+        });
+        desk.changeOrder([&] {
+            EXPECT_EQ(Form3->DBEdit3->text(), QStringLiteral("5"));
+            OrderDesk::pressCancel();
+        });
+    });
+    EXPECT_TRUE(desk.messageTexts().isEmpty());
+    EXPECT_TRUE(desk.errorTexts().isEmpty());
+    EXPECT_EQ(desk.orders(), (QList<QStringList>{{"2025-03-10 00:00:00", "Тверь", "ООО Ива",
+                                                  "Иванов И.И.", "КамАЗ 65115", "47", "600"}}));
 }
 
 TEST(OrderLookups, AnOrderWithACutMakeIsChangedWithoutPickingItsVehicleAgain) {

@@ -26,6 +26,7 @@ TEST(ModalShowing, AButtonShowsItsWindowWhileTheMainWindowTakesNoInput) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
 
     bool journalShown = false, clientsShownMeanwhile = true, keysReachedMain = true;
+    QWidget* focusAfterClick = nullptr;
     QPoint journalPlace;
     // The click returns when the journal closes.
     test::whenShown(
@@ -33,6 +34,10 @@ TEST(ModalShowing, AButtonShowsItsWindowWhileTheMainWindowTakesNoInput) {
         [&] {
             journalShown = true;
             journalPlace = Form2->pos();
+            // A click as the platform delivers it, to the window.
+            QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {},
+                              Form1->Button5->mapTo(Form1, Form1->Button5->rect().center()));
+            focusAfterClick = Form1->focusWidget();
             QTest::mouseClick(Form1->Button5, Qt::LeftButton);
             clientsShownMeanwhile = Form5->isVisible();
             Form1->Button3->setFocus();
@@ -42,6 +47,7 @@ TEST(ModalShowing, AButtonShowsItsWindowWhileTheMainWindowTakesNoInput) {
         });
     EXPECT_TRUE(journalShown);
     EXPECT_FALSE(clientsShownMeanwhile);
+    EXPECT_EQ(focusAfterClick, Form1->Button1);
     EXPECT_FALSE(keysReachedMain);
     EXPECT_EQ(journalPlace, QPoint(96, 36));
     EXPECT_FALSE(Form2->isVisible());
