@@ -41,6 +41,18 @@ QString Connection::dataSource() const {
 void Connection::Open() {
     if (engine_)
         return;
+    if (together_ > 0 && failedTogether_)
+        std::rethrow_exception(failedTogether_);
+    try {
+        openEngine();
+    } catch (const DatabaseError&) {
+        if (together_ > 0)
+            failedTogether_ = std::current_exception();
+        throw;
+    }
+}
+
+void Connection::openEngine() {
     const QString source = dataSource();
     if (source.isEmpty())
         throw DatabaseError(QStringLiteral("The connection names no database file (Data Source)"));
@@ -76,7 +88,9 @@ Engine& Connection::engine() {
     return *engine_;
 }
 
-Connection::ReadingTogether::ReadingTogether(Connection& connection) : engine_(connection.engine_) {
+Connection::ReadingTogether::ReadingTogether(Connection& connection)
+    : connection_(connection), engine_(connection.engine_) {
+    ++connection_.together_;
     if (engine_)
         engine_->beginReadingTogether();
 }
@@ -84,6 +98,8 @@ Connection::ReadingTogether::ReadingTogether(Connection& connection) : engine_(c
 Connection::ReadingTogether::~ReadingTogether() {
     if (engine_)
         engine_->endReadingTogether();
+    if (--connection_.together_ == 0)
+        connection_.failedTogether_ = nullptr;
 }
 
 std::shared_ptr<Engine> Connection::sharedEngine() {

@@ -3,6 +3,7 @@
 // the working folder at the moment it opens, and never creates a missing file.
 
 #include <QString>
+#include <exception>
 #include <memory>
 
 namespace kavelon {
@@ -38,7 +39,8 @@ public:
     std::shared_ptr<Engine> sharedEngine();
 
     // While one lives, the cursors that open read the database in one state (see
-    // Engine::beginReadingTogether); nothing when the connection is closed.
+    // Engine::beginReadingTogether); and when the database cannot be opened, the cursors that
+    // try again meet the first failure again at once instead of waiting for the server each.
     class ReadingTogether {
     public:
         explicit ReadingTogether(Connection& connection);
@@ -47,11 +49,16 @@ public:
         ReadingTogether& operator=(const ReadingTogether&) = delete;
 
     private:
+        Connection& connection_;
         std::shared_ptr<Engine> engine_;
     };
 
 private:
+    void openEngine();
+
     std::shared_ptr<Engine> engine_;
+    int together_ = 0;
+    std::exception_ptr failedTogether_;
 };
 
 } // namespace kavelon

@@ -122,8 +122,19 @@ TEST(OnServer, linkFilesNameAServerWithoutAPasswordAndAreNeverOverwritten) {
     // taken for a link.
     db.enter();
     Connection connection;
+    const int tried = PostgresEngine::connectionsTried();
     EXPECT_TRUE(errorOf([&] { connection.Open(); }).contains("cannot be reached"));
     EXPECT_FALSE(connection.Connected());
+    // The start-up's cursors, opened together, each meet the failure (and show it), but the
+    // server is waited for once more only, not once for each.
+    {
+        const Connection::ReadingTogether together(connection);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_TRUE(errorOf([&] {
+                            openOn(connection, schema::journalTable);
+                        }).contains("cannot be reached"));
+    }
+    EXPECT_EQ(PostgresEngine::connectionsTried() - tried, 2);
     TempDatabase file;
     EXPECT_EQ(link::readUri(file.path()), std::nullopt);
 }

@@ -20,16 +20,22 @@ namespace kavelon {
 namespace {
 // The signal handler only writes a byte; the message loop ends the program in its own time.
 // Before the loop first runs (the start-up reads, writing nothing) nothing would read that
-// byte: the signal then ends the program at once, as it would have without the handler.
+// byte: the signal then ends the program at once, as it would have without the handler. So does
+// a second signal while the end the first asked for waits.
 int terminationPipe[2] = {-1, -1};
 volatile std::sig_atomic_t messagesFlowing = 0;
 
+volatile std::sig_atomic_t terminationAsked = 0;
+
 void onTerminationSignal(int signal) {
-    if (!messagesFlowing) {
+    // The end asked for again while the first is held up (a box of the end waits for a click):
+    // the program ends now.
+    if (!messagesFlowing || terminationAsked) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
+    terminationAsked = 1;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(terminationPipe[1], &byte, 1);
 }

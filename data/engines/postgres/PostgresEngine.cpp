@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <atomic>
 #include <libpq-fe.h>
 
 namespace kavelon {
@@ -44,7 +45,13 @@ QByteArray serverOptions() {
         .toUtf8();
 }
 
+std::atomic<int> tried{0};
+
 } // namespace
+
+int PostgresEngine::connectionsTried() {
+    return tried;
+}
 
 void PostgresEngine::ResultClearer::operator()(pg_result* r) const {
     PQclear(r);
@@ -148,6 +155,7 @@ void PostgresEngine::connect() {
     k.push_back(nullptr);
     v.push_back(nullptr);
     ++roundTrips_;
+    ++tried;
     conn_ = PQconnectdbParams(k.data(), v.data(), 0);
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString why = errorText(PQerrorMessage(conn_));

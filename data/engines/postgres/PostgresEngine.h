@@ -54,6 +54,8 @@ public:
     // The exchanges with the server since the engine was made: each is one round trip over the
     // network (a connection's own handshake counts as one).
     int roundTrips() const { return roundTrips_; }
+    // The connections tried by every engine of this process, made or not.
+    static int connectionsTried();
 
     // Copies every table and row of a database into the empty database the URI names, in one
     // transaction: all of it or nothing. Auto-numbers keep their values, and new ones continue
