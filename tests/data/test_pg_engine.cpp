@@ -236,8 +236,8 @@ TEST(OnServer, aCutLinkFailsThePostWithinItsBoundsAndThePostSucceedsOnceItIsBack
     std::mutex m;
     std::condition_variable changed;
     int step = 0;
-    QString firstFailure;
-    bool secondPosted = false;
+    QString firstFailure, requeryFailure;
+    bool secondPosted = false, clientsKept = false;
     const auto waitFor = [&](int s) {
         std::unique_lock lock(m);
         changed.wait(lock, [&] { return step >= s; });
@@ -253,12 +253,16 @@ TEST(OnServer, aCutLinkFailsThePostWithinItsBoundsAndThePostSucceedsOnceItIsBack
         net.enterClient();
         Connection connection;
         auto journal = openOn(connection, schema::journalTable);
+        auto clients = openOn(connection, schema::clientsTable);
         journal->Append();
         journal->FieldByName(QStringLiteral("Клиент")).setAsString(QStringLiteral("Через сеть"));
         reach(1);
         waitFor(2);
         firstFailure = errorOf([&] { journal->Post(); });
         const bool pending = journal->State() == dsInsert;
+        // A cursor that reads again on the cut link keeps its rows too.
+        requeryFailure = errorOf([&] { clients->Requery(); });
+        clientsKept = clients->State() == dsBrowse && clients->RecordCount() == 2;
         reach(3);
         waitFor(4);
         if (pending)
@@ -274,6 +278,8 @@ TEST(OnServer, aCutLinkFailsThePostWithinItsBoundsAndThePostSucceedsOnceItIsBack
     waitFor(5);
     dispatcher.join();
     EXPECT_FALSE(firstFailure.isEmpty());
+    EXPECT_FALSE(requeryFailure.isEmpty());
+    EXPECT_TRUE(clientsKept);
     EXPECT_TRUE(secondPosted);
     EXPECT_EQ(PgServer::query(db.uri, QStringLiteral("SELECT count(*) FROM \"Журнал\" WHERE "
                                                      "\"Клиент\" = 'Через сеть'")),

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
@@ -13,7 +15,56 @@
 namespace kavelon {
 
 namespace {
+
 std::atomic<int> runOut{0};
+
+extern "C" void wakeUp(int) {}
+
+// The signal that ends a wait asleep: caught by a handler that does nothing, without restarting
+// the call it interrupts.
+int wakeSignal() {
+    static const int signal = [] {
+        const int s = SIGRTMIN + 3;
+        struct sigaction action {};
+        action.sa_handler = wakeUp;
+        sigemptyset(&action.sa_mask);
+        sigaction(s, &action, nullptr);
+        return s;
+    }();
+    return signal;
+}
+
+// Waits asleep for the lock, until the kernel hands it over (it wakes the waiters as the holder
+// lets go) or the time is up. False when the time ran out or the wait cannot be timed.
+bool lockAsleep(int fd, int operation, std::chrono::steady_clock::time_point giveUp) {
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = wakeSignal();
+    event._sigev_un._tid = int(::gettid());
+    timer_t timer;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
+        return false;
+    bool got = false;
+    for (;;) {
+        const auto left = giveUp - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            break;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        itimerspec when{};
+        when.it_value.tv_sec = time_t(ns / 1000000000);
+        when.it_value.tv_nsec = long(ns % 1000000000);
+        ::timer_settime(timer, 0, &when, nullptr);
+        if (::flock(fd, operation) == 0) {
+            got = true;
+            break;
+        }
+        if (errno != EINTR)
+            break;
+    }
+    ::timer_delete(timer);
+    return got;
+}
+
 } // namespace
 
 int WriteTurnstile::waitsRunOut() {
@@ -46,25 +97,22 @@ WriteTurnstile::Turn::Turn(WriteTurnstile& turnstile, int waitMilliseconds, Use 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const Clock::time_point giveUp = start + std::chrono::milliseconds(waitMilliseconds);
+    // The turn is free only between two writes of the other program: look often at first. A
+    // turn that stays taken longer is waited for asleep.
+    const Clock::time_point lookUntil = std::min(giveUp, start + std::chrono::milliseconds(50));
     for (;;) {
         if (tryOnce(use))
             return;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return; // a file system without flock: no turns
-        const Clock::time_point now = Clock::now();
-        if (now >= giveUp) {
-            turnstile.stuck_ = true;
-            ++runOut;
-            return;
-        }
-        // The turn is free only between two writes of the other program: look often at first.
-        // A turn that stays taken is held for long, and is looked at less and less often, so
-        // that waiting costs next to nothing.
-        const auto waited = now - start;
-        std::this_thread::sleep_for(
-            waited < std::chrono::milliseconds(20)
-                ? std::chrono::microseconds(50)
-                : std::min<Clock::duration>(waited / 20, std::chrono::milliseconds(20)));
+        if (Clock::now() >= lookUntil)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    held_ = lockAsleep(folder_, use == Writing ? LOCK_EX : LOCK_SH, giveUp);
+    if (!held_) {
+        turnstile.stuck_ = true;
+        ++runOut;
     }
 }
 
