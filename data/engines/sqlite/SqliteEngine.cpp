@@ -222,6 +222,16 @@ QStringList SqliteEngine::integrityProblems(const QString& path, int limit) {
     return problems;
 }
 
+QStringList SqliteEngine::quickCheckProblems(int limit) {
+    sqlite3_stmt* st = statement(QStringLiteral("PRAGMA quick_check(%1)").arg(limit));
+    QStringList problems;
+    const int rc = stepThroughCheck(st, problems);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        problems << QString::fromUtf8(sqlite3_errmsg(db_.get()));
+    return problems;
+}
+
 void SqliteEngine::beforeWriting() {
     if (damaged_)
         throw DatabaseError(engineMessage(damagedMessage(path_, QString())));

@@ -10,6 +10,7 @@
 #include "data/rows/RowStore.h"
 #include "data/values/Value.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -39,6 +41,10 @@ public:
     // file itself.
     enum NewFileTag { NewFile };
     SqliteEngine(const QString& emptyFile, NewFileTag);
+    // A new, empty database held in memory (a backup under way), named in messages as the file
+    // it is to become; a Bulk gives it tables and rows, image() its file's bytes.
+    enum InMemoryTag { InMemory };
+    SqliteEngine(const QString& name, InMemoryTag);
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine&) = delete;
     SqliteEngine& operator=(const SqliteEngine&) = delete;
@@ -104,6 +110,19 @@ public:
     // is one more. Throws DatabaseBusyError while another program writes the file for longer
     // than the engine waits, EngineFailure when the file cannot be opened.
     static QStringList integrityProblems(const QString& path, int limit);
+
+    // The rows of each table of the schema, counted in one read; fails when a table is missing.
+    using RowCounts = std::vector<std::pair<QString, std::int64_t>>;
+    RowCounts countRows();
+    // A copy of a database file in memory through SQLite's online backup, taken in one read that
+    // programs writing the file meanwhile wait for as for any reader; counted is set to the rows
+    // of each table of the schema in that same read. The copy is named copyName in messages.
+    static std::unique_ptr<SqliteEngine> copyOf(const QString& path, const QString& copyName,
+                                                RowCounts& counted);
+    // What SQLite's quick check finds wrong, at most `limit` things; empty when nothing.
+    QStringList quickCheckProblems(int limit);
+    // The database as the bytes of its file.
+    QByteArray image();
 
 private:
     void connect(int flags);
