@@ -9,10 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +32,10 @@ bool exists(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
+
+struct FolderCloser {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
 
 // Renames without ever replacing what has the new name.
 int renameKeeping(const QString& from, const QString& to) {
@@ -54,27 +62,29 @@ QStringList programsHolding(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &target) != 0)
         return {};
     QStringList holders;
-    const QString self = QString::number(::getpid());
-    const QStringList processes =
-        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : processes) {
-        bool number = false;
-        pid.toInt(&number);
-        if (!number || pid == self)
+    const std::unique_ptr<DIR, FolderCloser> processes(::opendir("/proc"));
+    if (!processes)
+        return holders;
+    const QByteArray self = QByteArray::number(::getpid());
+    while (const dirent* process = ::readdir(processes.get())) {
+        const QByteArray pid(process->d_name);
+        if (pid.isEmpty() || !std::all_of(pid.begin(), pid.end(), ::isdigit) || pid == self)
             continue;
-        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-        const QStringList entries = QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& fd : entries) {
-            struct stat open {};
-            if (::stat(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), &open) == 0 &&
-                open.st_dev == target.st_dev && open.st_ino == target.st_ino) {
-                QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-                const QString name = comm.open(QIODevice::ReadOnly)
-                                         ? QString::fromLocal8Bit(comm.readAll()).trimmed()
-                                         : QString();
-                holders << QStringLiteral("%1 (%2)").arg(pid, name);
-                break;
-            }
+        const QByteArray fds = "/proc/" + pid + "/fd/";
+        const std::unique_ptr<DIR, FolderCloser> open(::opendir(fds.constData()));
+        if (!open)
+            continue; // gone meanwhile, or another user's
+        while (const dirent* fd = ::readdir(open.get())) {
+            struct stat file {};
+            if (fd->d_name[0] == '.' || ::stat((fds + fd->d_name).constData(), &file) != 0 ||
+                file.st_dev != target.st_dev || file.st_ino != target.st_ino)
+                continue;
+            QFile comm(QString::fromLatin1("/proc/" + pid + "/comm"));
+            const QString name = comm.open(QIODevice::ReadOnly)
+                                     ? QString::fromLocal8Bit(comm.readAll()).trimmed()
+                                     : QString();
+            holders << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(pid), name);
+            break;
         }
     }
     return holders;
