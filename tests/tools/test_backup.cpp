@@ -165,7 +165,7 @@ TEST(Export, demoJournalReadsBackExactlyInPythonsCsv) {
     EXPECT_TRUE(contents(csv).startsWith("\xEF\xBB\xBFID,"));
 
     QProcess python;
-    python.start(QStringLiteral("python3"),
+    python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import csv, json, sys\n"
                                  "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
