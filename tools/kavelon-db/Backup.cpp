@@ -7,6 +7,7 @@
 #include "tools/kavelon-db/ToolError.h"
 
 #include <QStringList>
+#include <future>
 
 namespace kavelon::dbtool {
 
@@ -67,25 +68,45 @@ QString countsText(const SqliteEngine::RowCounts& counts) {
     return parts.join(QStringLiteral(", "));
 }
 
+// The copy, not yet checked.
+std::unique_ptr<SqliteEngine> takeCopy(const QString& source, const QString& copyName,
+                                       SqliteEngine::RowCounts& counted) {
+    if (const std::optional<QString> uri = link::readUri(source))
+        return copyOfServer(source, *uri, copyName, counted);
+    // Programs posting without pause may keep the file from a reader for longer than the engine
+    // waits; the copy is tried again before it gives up.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return SqliteEngine::copyOf(source, copyName, counted);
+        } catch (const DatabaseBusyError&) {
+            if (attempt == 3)
+                throw;
+        }
+    }
+}
+
+// What is wrong with the copy; empty when nothing.
+QString copyProblem(SqliteEngine& copy, const QString& source,
+                    const SqliteEngine::RowCounts& counted) {
+    const QStringList problems = copy.quickCheckProblems(10);
+    if (!problems.isEmpty())
+        return QStringLiteral("The copy of %1 is damaged (%2); \"kavelon-db check %1\" lists what "
+                              "is wrong with it")
+            .arg(source, problems.join(QStringLiteral("; ")));
+    const SqliteEngine::RowCounts copied = copy.countRows();
+    if (copied != counted)
+        return QStringLiteral("The copy of %1 holds other rows than the database: %2 against %3")
+            .arg(source, countsText(copied), countsText(counted));
+    return {};
+}
+
 } // namespace
 
 std::unique_ptr<SqliteEngine> checkedCopy(const QString& source, const QString& copyName,
                                           SqliteEngine::RowCounts& counted) {
-    std::unique_ptr<SqliteEngine> copy;
-    if (const std::optional<QString> uri = link::readUri(source))
-        copy = copyOfServer(source, *uri, copyName, counted);
-    else
-        copy = SqliteEngine::copyOf(source, copyName, counted);
-    const QStringList problems = copy->quickCheckProblems(10);
-    if (!problems.isEmpty())
-        throw ToolError(QStringLiteral("The copy of %1 is damaged (%2); \"kavelon-db check %1\" "
-                                       "lists what is wrong with it")
-                            .arg(source, problems.join(QStringLiteral("; "))));
-    const SqliteEngine::RowCounts copied = copy->countRows();
-    if (copied != counted)
-        throw ToolError(QStringLiteral("The copy of %1 holds other rows than the database: %2 "
-                                       "against %3")
-                            .arg(source, countsText(copied), countsText(counted)));
+    std::unique_ptr<SqliteEngine> copy = takeCopy(source, copyName, counted);
+    if (const QString problem = copyProblem(*copy, source, counted); !problem.isEmpty())
+        throw ToolError(problem);
     return copy;
 }
 
@@ -101,8 +122,15 @@ BackupReport backupDatabase(const QString& source, const QString& target) {
         // The new file first: a folder that cannot take it shows before the source is read.
         NewFile file(target);
         BackupReport report;
-        const std::unique_ptr<SqliteEngine> copy = checkedCopy(source, target, report.rows);
-        file.write(copy->image());
+        const std::unique_ptr<SqliteEngine> copy = takeCopy(source, target, report.rows);
+        // The check reads the copy while its bytes go to the disk; the file takes its name only
+        // once both are done.
+        const QByteArrayView image = copy->image();
+        std::future<QString> problem =
+            std::async(std::launch::async, [&] { return copyProblem(*copy, source, report.rows); });
+        file.write(image);
+        if (const QString found = problem.get(); !found.isEmpty())
+            throw ToolError(found);
         file.place();
         return report;
     } catch (const Error& e) {

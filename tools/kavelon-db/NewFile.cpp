@@ -60,8 +60,8 @@ void NewFile::fail(const QString& what, int error) {
     throw ToolError(QStringLiteral("%1: %2").arg(what, reason(error)));
 }
 
-void NewFile::write(const QByteArray& bytes) {
-    const char* at = bytes.constData();
+void NewFile::write(QByteArrayView bytes) {
+    const char* at = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd_, at, std::size_t(left));

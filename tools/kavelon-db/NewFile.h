@@ -5,7 +5,7 @@
 // behind. Where the file system has no unnamed files, a hidden file beside the target serves
 // instead, removed on failure and on the signals that a terminal sends.
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace kavelon::dbtool {
@@ -21,7 +21,7 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     // Writes the whole file and syncs it to the disk.
-    void write(const QByteArray& bytes);
+    void write(QByteArrayView bytes);
     // Gives the written file the target's name.
     void place();
 

@@ -114,9 +114,6 @@ RestoreReport restoreDatabase(const QString& backup, const QString& file, const 
     } catch (const Error& e) {
         throw ToolError(nothing + e.message());
     }
-    const QByteArray image = copy->image();
-    copy.reset();
-
     const bool replacing = exists(file);
     if (replacing) {
         if (const QStringList holders = programsHolding(file); !holders.isEmpty())
@@ -124,7 +121,7 @@ RestoreReport restoreDatabase(const QString& backup, const QString& file, const 
                                           .arg(file, holders.join(QStringLiteral(", "))));
     }
     NewFile restored(file, NewFile::MovedAwayLater);
-    restored.write(image);
+    restored.write(copy->image());
     const QString journal = file + QStringLiteral("-journal");
     if (replacing) {
         report.keptAs = replacedName(file, now);

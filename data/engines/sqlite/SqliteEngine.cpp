@@ -110,7 +110,10 @@ void SqliteEngine::StatementFinalizer::operator()(sqlite3_stmt* st) const {
     sqlite3_finalize(st);
 }
 
-SqliteEngine::SqliteEngine(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {
+SqliteEngine::SqliteEngine(const QString& path) : SqliteEngine(path, true) {}
+
+SqliteEngine::SqliteEngine(const QString& path, bool checkPages)
+    : path_(QFileInfo(path).absoluteFilePath()) {
     initialize();
     const QFileInfo info(path_);
     if (!info.exists())
@@ -142,7 +145,8 @@ SqliteEngine::SqliteEngine(const QString& path) : path_(QFileInfo(path).absolute
     sqlite3_reset(st);
     if (QFileInfo(path_).size() < pages * pageSize)
         fail(SQLITE_CORRUPT, QStringLiteral("open"));
-    checkIntegrity();
+    if (checkPages)
+        checkIntegrity();
     opened_ = true;
 }
 

@@ -11,6 +11,7 @@
 #include "data/values/Value.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -121,10 +122,13 @@ public:
                                                 RowCounts& counted);
     // What SQLite's quick check finds wrong, at most `limit` things; empty when nothing.
     QStringList quickCheckProblems(int limit);
-    // The database as the bytes of its file.
-    QByteArray image();
+    // The bytes of the database's file, held by the engine: valid while it lives unchanged. A
+    // copy in memory (copyOf) gives them without copying them again.
+    QByteArrayView image();
 
 private:
+    // checkPages: SQLite's quick check at opening, which a copy checked in memory does without.
+    SqliteEngine(const QString& path, bool checkPages);
     void connect(int flags);
     sqlite3_stmt* statement(const QString& sql);
     [[noreturn]] void fail(int code, const QString& doing) const;
@@ -164,6 +168,7 @@ private:
     std::unique_ptr<sqlite3, DatabaseCloser> db_;
     std::unordered_map<std::string, StatementHandle> statements_;
     std::unique_ptr<WriteTurnstile> turnstile_;
+    QByteArray image_;             // image() when SQLite cannot lend its own bytes
     mutable bool damaged_ = false; // SQLite found the file damaged: nothing more is written
     bool opened_ = false;
     Bulk* bulk_ = nullptr; // the bulk write under way

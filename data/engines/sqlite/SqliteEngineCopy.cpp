@@ -18,8 +18,11 @@ SqliteEngine::SqliteEngine(const QString& name, InMemoryTag)
     initialize();
     turnstile_ = std::make_unique<WriteTurnstile>(path_);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(
-        ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // SQLite's memdb keeps the database in one block, which image() lends without a copy.
+    const int rc = sqlite3_open_v2("file:kavelon-copy?vfs=memdb", &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                       SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     db_.reset(db);
     if (rc != SQLITE_OK)
         fail(rc, QStringLiteral("open"));
@@ -44,7 +47,8 @@ SqliteEngine::RowCounts SqliteEngine::countRows() {
 
 std::unique_ptr<SqliteEngine> SqliteEngine::copyOf(const QString& path, const QString& copyName,
                                                    RowCounts& counted) {
-    SqliteEngine source(path);
+    // The pages are checked in the copy: the same bytes, read once more there.
+    SqliteEngine source(path, false);
     const WriteTurnstile::Turn turn(*source.turnstile_, lockWait(), WriteTurnstile::Reading);
     // The counts and the pages in one read transaction: the backup uses the read that the counts
     // began, so that both see the file in one state.
@@ -94,13 +98,17 @@ std::unique_ptr<SqliteEngine> SqliteEngine::copyOf(const QString& path, const QS
     return copy;
 }
 
-QByteArray SqliteEngine::image() {
+QByteArrayView SqliteEngine::image() {
     sqlite3_int64 size = 0;
+    if (const unsigned char* bytes =
+            sqlite3_serialize(db_.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY))
+        return QByteArrayView(bytes, qsizetype(size));
     unsigned char* bytes = sqlite3_serialize(db_.get(), "main", &size, 0);
     if (!bytes)
         fail(SQLITE_NOMEM, QStringLiteral("be written out"));
     const std::unique_ptr<unsigned char, decltype(&sqlite3_free)> freed(bytes, &sqlite3_free);
-    return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    image_ = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    return image_;
 }
 
 } // namespace kavelon
