@@ -1,6 +1,7 @@
 // The backup of a journal of 100 000 orders (SQLite's online backup into memory, the quick check
 // and the row counts there, the file written and synced, then named) against `cp` of the same
-// file measured in the same run; the goal is within 2×.
+// file measured in the same run, the goal being within 2×, and against `cp` followed by a `sync`
+// of the copy, which the backup's own sync makes the fairer measure.
 #include "MedianReporter.h"
 #include "tools/kavelon-db/Backup.h"
 #include "tools/kavelon-db/NewDatabase.h"
@@ -72,22 +73,42 @@ void BM_CpBaseline(benchmark::State& state) {
     }
 }
 
+// cp, then the copy synced to the disk as the backup syncs its own.
+void BM_CpSyncBaseline(benchmark::State& state) {
+    const QString target = folder().filePath(QStringLiteral("cp.mdb"));
+    const QByteArray command =
+        QStringLiteral("cp '%1' '%2' && sync '%2'").arg(journal(), target).toUtf8();
+    for (auto _ : state) {
+        if (std::system(command.constData()) != 0)
+            state.SkipWithError("cp failed");
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+    }
+}
+
 class Reporter : public MedianReporter {
 public:
     void Finalize() override {
         MedianReporter::Finalize();
-        const double backup = median("BM_Backup/"), cp = median("BM_CpBaseline/");
-        if (backup > 0 && cp > 0)
-            std::printf("\nbackup of %d orders (%lld bytes): %.1f ms, cp: %.1f ms, ratio %.2f "
-                        "(goal: at most 2)\n",
+        const double backup = median("BM_Backup/"), cp = median("BM_CpBaseline/"),
+                     synced = median("BM_CpSyncBaseline/");
+        if (backup > 0 && cp > 0 && synced > 0)
+            std::printf("\nbackup of %d orders (%lld bytes): %.1f ms; cp: %.1f ms, ratio %.2f "
+                        "(goal: at most 2); cp and sync: %.1f ms, ratio %.2f\n",
                         orders, static_cast<long long>(QFile(journal()).size()), backup, cp,
-                        backup / cp);
+                        backup / cp, synced, backup / synced);
     }
 };
 
 } // namespace
 
 BENCHMARK(BM_Backup)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CpSyncBaseline)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)

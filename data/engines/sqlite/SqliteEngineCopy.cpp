@@ -49,6 +49,8 @@ std::unique_ptr<SqliteEngine> SqliteEngine::copyOf(const QString& path, const QS
                                                    RowCounts& counted) {
     // The pages are checked in the copy: the same bytes, read once more there.
     SqliteEngine source(path, false);
+    // Pages read through a mapping of the file rather than a read call each.
+    source.exec("PRAGMA mmap_size=1073741824", QStringLiteral("be copied"));
     const WriteTurnstile::Turn turn(*source.turnstile_, lockWait(), WriteTurnstile::Reading);
     // The counts and the pages in one read transaction: the backup uses the read that the counts
     // began, so that both see the file in one state.
