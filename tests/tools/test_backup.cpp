@@ -80,8 +80,8 @@ TEST(Backup, fileBackupAndRestoreRoundTripAndRefuseWhatTheyMustNot) {
     EXPECT_EQ(SqliteReader(copy).column(QStringLiteral("PRAGMA integrity_check")),
               QStringList{QStringLiteral("ok")});
 
-    // Never over a file; a missing folder, a missing source or one that is no database leave
-    // nothing behind.
+    // Never over a file; a missing folder, a source that is no database or a write that fails
+    // leave nothing behind.
     const QByteArray copied = contents(copy);
     const ToolRun again = runTool({QStringLiteral("backup"), database, copy});
     EXPECT_EQ(again.exitCode, 1);
@@ -102,6 +102,17 @@ TEST(Backup, fileBackupAndRestoreRoundTripAndRefuseWhatTheyMustNot) {
         << fromGarbage.toStdString();
     EXPECT_TRUE(fromGarbage.contains(QStringLiteral("not a database")))
         << fromGarbage.toStdString();
+    // A disk that fills up under the write (a limit on the size of files the tool may write,
+    // whose signal the shell ignores, so that the write fails as on a full disk).
+    QProcess full;
+    full.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                      QStringLiteral("trap '' XFSZ; ulimit -f 16; exec \"$0\" "
+                                                     "backup \"$1\" \"$2\""),
+                                      QStringLiteral(KAVELON_BUILD_DIR "/kavelon-db"), database,
+                                      dir.filePath(QStringLiteral("полный диск.mdb"))});
+    ASSERT_TRUE(full.waitForFinished(60000));
+    EXPECT_EQ(full.exitCode(), 1);
+    EXPECT_TRUE(full.readAllStandardError().contains("Cannot write"));
     EXPECT_EQ(filesIn(dir.path()),
               (QStringList{QStringLiteral("кавелон.mdb"), QStringLiteral("копия.mdb"),
                            QStringLiteral("мусор.mdb")}));
