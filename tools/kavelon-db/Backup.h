@@ -2,9 +2,10 @@
 // `kavelon-db backup SOURCE DEST`: a copy of a database taken while programs work on it, into a
 // new database file. A file is copied through SQLite's online backup; a database on a server,
 // named by a link file, is read in one snapshot into a new file, every table and row with its
-// order numbers (the reverse of publish). The copy is checked in memory (SQLite's quick check,
-// the rows of each table against those the source held in the same read) before a byte of it is
-// written; it never overwrites a file, and a failure leaves no file behind.
+// order numbers (the reverse of publish). The copy is made in memory and checked there (SQLite's
+// quick check, the rows of each table against those the source held in the same read) while its
+// bytes go to an unnamed file, which takes its name only once both are done; it never overwrites
+// a file, and a failure leaves no file behind.
 
 #include "data/engines/sqlite/SqliteEngine.h"
 

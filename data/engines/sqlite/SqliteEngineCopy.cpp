@@ -1,6 +1,6 @@
 // Copies of a database held in memory: a file's pages taken through SQLite's online backup, or a
 // new database that a Bulk fills (a server's rows), checked there and handed over as the bytes of
-// a file, so that nothing is written to disk before the copy is known to be sound.
+// a file, which the database tool names only once the copy is known to be sound.
 #include "data/Errors.h"
 #include "data/Schema.h"
 #include "data/engines/sqlite/SqliteEngine.h"
