@@ -58,13 +58,16 @@ void Connection::openEngine() {
         throw DatabaseError(QStringLiteral("The connection names no database file (Data Source)"));
     // Relative to the working folder as it is now, not as it was when the program started.
     const QString path = QDir::current().absoluteFilePath(source);
+    engine_ = openDatabase(path);
+}
+
+std::unique_ptr<Engine> openDatabase(const QString& path) {
     if (const QString problem = SqliteEngine::notAFile(path); !problem.isEmpty())
         throw DatabaseError(problem);
     // The file is the database, or a link file naming the database on a server.
     if (const std::optional<QString> uri = link::readUri(path))
-        engine_ = std::make_shared<PostgresEngine>(path, *uri);
-    else
-        engine_ = std::make_shared<SqliteEngine>(path);
+        return std::make_unique<PostgresEngine>(path, *uri);
+    return std::make_unique<SqliteEngine>(path);
 }
 
 void Connection::Close() {

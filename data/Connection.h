@@ -10,6 +10,10 @@ namespace kavelon {
 
 class Engine; // the database engine below (data/Engine.h)
 
+// The engine of the database at a path: the file's own, or the server's that a link file there
+// names. Throws DatabaseError when it cannot be opened.
+std::unique_ptr<Engine> openDatabase(const QString& path);
+
 class Connection {
 public:
     // Starts the engine; throws EngineUnavailableError when it cannot (the program stops).

@@ -1,6 +1,7 @@
 // The desktop launcher, run with a temporary home folder and stand-ins for the two programs it
 // starts, installed the way `cmake --install` lays them out.
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -29,17 +30,24 @@ public:
                                                 "exit ${KAVELON_EXIT:-0}\n");
     }
 
-    int run(const QString& launcher, int programExit = 0) const {
+    // errors, when given, receives what the launcher said on its error stream.
+    int run(const QString& launcher, int programExit = 0, QString* errors = nullptr) const {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home_);
         environment.insert(QStringLiteral("KAVELON_EXIT"), QString::number(programExit));
+        environment.remove(QStringLiteral("DISPLAY")); // no box waits for a click
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(root_.path());
         process.start(launcher, {});
-        if (!process.waitForFinished(30000))
+        if (!process.waitForFinished(60000))
             return -1;
+        if (errors)
+            *errors = QString::fromLocal8Bit(process.readAllStandardError());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+    int run(QString* errors) const {
+        return run(bin_ + QStringLiteral("/kavelon-launch"), 0, errors);
     }
     int run() const { return run(bin_ + QStringLiteral("/kavelon-launch")); }
 
@@ -88,7 +96,10 @@ TEST(Launcher, FirstRunMakesTheDataFolderAndLaterRunsKeepIt) {
     ASSERT_EQ(launcher.run(), 0);
     EXPECT_EQ(Launcher::read(database), QStringLiteral("orders"));
     EXPECT_EQ(Launcher::read(launcher.data(QStringLiteral("СПРАВКА"))), QStringLiteral("my notes"));
-    EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("kavelon-db.log"))).count('\n'), 1);
+    // The day's backup is the only other thing asked of the database tool.
+    EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("kavelon-db.log"))),
+              QStringLiteral("create %1\nbackup --daily %1 %2\n")
+                  .arg(database, launcher.data(QStringLiteral("копии"))));
     EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 2);
 
     // Started through a link elsewhere, it still finds the programs beside itself; the
@@ -154,4 +165,42 @@ TEST(Launcher, TheInstalledMenuEntryStartsTheProgramWithoutTheInstallOnPath) {
     EXPECT_EQ(Launcher::read(home + QStringLiteral("/Kavelon.log")), data + QStringLiteral("\n"));
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/кавелон.mdb")));
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/СПРАВКА")));
-}
+    // With the real database tool: the day's backup is taken before the program starts, once a day,
+    // without a word; when it fails the launcher says why and starts the program all the same.
+    TEST(Launcher, takesTheDaysBackupQuietlyAndStartsTheProgramWhenItFails) {
+        Launcher launcher;
+        launcher.writeProgram(QStringLiteral("kavelon-db"),
+                              "exec \"" KAVELON_BUILD_DIR "/kavelon-db\" \"$@\"\n");
+        QString errors;
+        ASSERT_EQ(launcher.run(&errors), 0);
+        EXPECT_EQ(errors, QString());
+        const QDir copies(launcher.data(QStringLiteral("копии")));
+        EXPECT_FALSE(copies.exists()); // the first run made an empty database: nothing to keep yet
+
+        const QString today = QStringLiteral("кавелон-%1.mdb")
+                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(launcher.run(&errors), 0);
+            EXPECT_EQ(errors, QString());
+            EXPECT_EQ(copies.entryList(QDir::Files), QStringList{today});
+        }
+        EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 3);
+
+        // The folder of copies cannot be made: a file stands in its place.
+        QDir(copies).removeRecursively();
+        Launcher::write(copies.path(), "not a folder");
+        ASSERT_EQ(launcher.run(&errors), 0);
+        EXPECT_TRUE(errors.contains(QStringLiteral("резервная копия не сделана")))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(copies.path())) << errors.toStdString();
+        EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 4);
+
+        // A database that is no database: the backup says so, and the program still starts (to
+        // give its own message).
+        QFile::remove(copies.path());
+        Launcher::write(launcher.data(QStringLiteral("кавелон.mdb")), "garbage");
+        ASSERT_EQ(launcher.run(&errors), 0);
+        EXPECT_TRUE(errors.contains(QStringLiteral("not a database"))) << errors.toStdString();
+        EXPECT_EQ(copies.entryList(QDir::Files), QStringList());
+        EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 5);
+    }

@@ -19,8 +19,8 @@ bool exists(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
+} // namespace
 
-// A new empty file beside the target, made exclusively so that two runs never share one.
 QString makeTemporaryBeside(const QString& target) {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -39,11 +39,13 @@ QString makeTemporaryBeside(const QString& target) {
     throw ToolError(QStringLiteral("Cannot create a file in the folder of %1").arg(target));
 }
 
+namespace {
 // The unfinished file's name where a signal handler can reach it without allocating.
 char unfinished[4096];
 char unfinishedJournal[4096 + 16];
+} // namespace
 
-void remember(const QString& temporary) {
+void rememberUnfinished(const QString& temporary) {
     const QByteArray name = QFile::encodeName(temporary);
     const QByteArray journal = name + "-journal";
     if (size_t(journal.size()) >= sizeof unfinished)
@@ -52,9 +54,11 @@ void remember(const QString& temporary) {
     std::memcpy(unfinished, name.constData(), size_t(name.size()) + 1);
 }
 
-void forget() {
+void forgetUnfinished() {
     unfinished[0] = unfinishedJournal[0] = '\0';
 }
+
+namespace {
 
 extern "C" void removeUnfinishedAndExit(int signal) {
     if (unfinished[0]) {
@@ -64,6 +68,8 @@ extern "C" void removeUnfinishedAndExit(int signal) {
     ::_exit(128 + signal);
 }
 
+} // namespace
+
 void syncFolderOf(const QString& path) {
     const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -72,7 +78,6 @@ void syncFolderOf(const QString& path) {
         ::close(fd);
     }
 }
-} // namespace
 
 void removeUnfinishedFileOnSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
@@ -93,7 +98,7 @@ NewDatabase::NewDatabase(const QString& targetPath) : target_(targetPath) {
     if (!QFileInfo(target_).absoluteDir().exists())
         throw ToolError(QStringLiteral("The folder of %1 does not exist").arg(target_));
     temporary_ = makeTemporaryBeside(target_);
-    remember(temporary_);
+    rememberUnfinished(temporary_);
     try {
         engine_ = std::make_unique<SqliteEngine>(temporary_, SqliteEngine::NewFile);
     } catch (const Error& e) {
@@ -127,7 +132,7 @@ void NewDatabase::discard() {
         ::unlink(QFile::encodeName(temporary_).constData());
         ::unlink(QFile::encodeName(temporary_ + QStringLiteral("-journal")).constData());
         temporary_.clear();
-        forget();
+        forgetUnfinished();
     }
 }
 
@@ -171,7 +176,7 @@ void NewDatabase::commit() {
         ::unlink(from.constData());
     }
     temporary_.clear();
-    forget();
+    forgetUnfinished();
     committed_ = true;
     syncFolderOf(target_);
 }

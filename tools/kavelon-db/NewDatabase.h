@@ -49,4 +49,12 @@ void removeUnfinishedFileOnSignals();
 // Refuses with a plain message when something exists under the path already.
 void refuseExisting(const QString& path);
 
+// A new empty hidden file beside the target, made exclusively so that two runs never share one.
+QString makeTemporaryBeside(const QString& target);
+// The unfinished file (and its journal) that an interrupted run removes; one at a time.
+void rememberUnfinished(const QString& temporary);
+void forgetUnfinished();
+// Makes a name just given or taken in a folder survive a crash.
+void syncFolderOf(const QString& path);
+
 } // namespace kavelon::dbtool

@@ -123,7 +123,10 @@ void SqliteEngine::StatementFinalizer::operator()(sqlite3_stmt* st) const {
     sqlite3_finalize(st);
 }
 
-SqliteEngine::SqliteEngine(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {
+SqliteEngine::SqliteEngine(const QString& path) : SqliteEngine(path, true) {}
+
+SqliteEngine::SqliteEngine(const QString& path, bool checkPages)
+    : path_(QFileInfo(path).absoluteFilePath()) {
     initialize();
     const QFileInfo info(path_);
     if (!info.exists())
@@ -154,7 +157,8 @@ SqliteEngine::SqliteEngine(const QString& path) : path_(QFileInfo(path).absolute
     sqlite3_reset(st);
     if (QFileInfo(path_).size() < pages * pageSize)
         fail(SQLITE_CORRUPT, QStringLiteral("open"));
-    checkIntegrity();
+    if (checkPages)
+        checkIntegrity();
     opened_ = true;
 }
 
@@ -231,6 +235,16 @@ QStringList SqliteEngine::integrityProblems(const QString& path, int limit) {
                                   .arg(fileOnly(path))));
         problems << QString::fromUtf8(sqlite3_errmsg(raw));
     }
+    return problems;
+}
+
+QStringList SqliteEngine::quickCheckProblems(int limit) {
+    sqlite3_stmt* st = statement(QStringLiteral("PRAGMA quick_check(%1)").arg(limit));
+    QStringList problems;
+    const int rc = stepThroughCheck(st, problems);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        problems << QString::fromUtf8(sqlite3_errmsg(db_.get()));
     return problems;
 }
 

@@ -10,6 +10,8 @@
 #include "data/rows/RowStore.h"
 #include "data/values/Value.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -43,6 +46,10 @@ public:
     // file itself.
     enum NewFileTag { NewFile };
     SqliteEngine(const QString& emptyFile, NewFileTag);
+    // A new, empty database held in memory (a backup under way), named in messages as the file
+    // it is to become; a Bulk gives it tables and rows, image() its file's bytes.
+    enum InMemoryTag { InMemory };
+    SqliteEngine(const QString& name, InMemoryTag);
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine&) = delete;
     SqliteEngine& operator=(const SqliteEngine&) = delete;
@@ -109,7 +116,23 @@ public:
     // than the engine waits, EngineFailure when the file cannot be opened.
     static QStringList integrityProblems(const QString& path, int limit);
 
+    // The rows of each table of the schema, counted in one read; fails when a table is missing.
+    using RowCounts = std::vector<std::pair<QString, std::int64_t>>;
+    RowCounts countRows();
+    // A copy of a database file in memory through SQLite's online backup, taken in one read that
+    // programs writing the file meanwhile wait for as for any reader; counted is set to the rows
+    // of each table of the schema in that same read. The copy is named copyName in messages.
+    static std::unique_ptr<SqliteEngine> copyOf(const QString& path, const QString& copyName,
+                                                RowCounts& counted);
+    // What SQLite's quick check finds wrong, at most `limit` things; empty when nothing.
+    QStringList quickCheckProblems(int limit);
+    // The bytes of the database's file, held by the engine: valid while it lives unchanged. A
+    // copy in memory (copyOf) gives them without copying them again.
+    QByteArrayView image();
+
 private:
+    // checkPages: SQLite's quick check at opening, which a copy checked in memory does without.
+    SqliteEngine(const QString& path, bool checkPages);
     void connect(int flags);
     sqlite3_stmt* statement(const QString& sql);
     [[noreturn]] void fail(int code, const QString& doing) const;
@@ -151,6 +174,7 @@ private:
     std::unique_ptr<sqlite3, DatabaseCloser> db_;
     std::unordered_map<std::string, StatementHandle> statements_;
     std::unique_ptr<WriteTurnstile> turnstile_;
+    QByteArray image_;             // image() when SQLite cannot lend its own bytes
     mutable bool damaged_ = false; // SQLite found the file damaged: nothing more is written
     bool opened_ = false;
     Bulk* bulk_ = nullptr; // the bulk write under way
