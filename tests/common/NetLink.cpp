@@ -23,16 +23,38 @@ void ip(const QStringList& arguments) {
                 .toStdString());
 }
 
+// nsenter enters the network namespace only: ip netns exec also remounts /sys, which a chroot
+// (the fresh-machine check) refuses.
 void inNamespace(const QString& ns, const QStringList& arguments) {
-    ip(QStringList{QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("ip")} +
-       arguments);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("nsenter"),
+            QStringList{NetLink::enterArgument(ns), QStringLiteral("ip")} + arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        throw std::runtime_error(
+            QStringLiteral("ip %1 in %2 failed: %3")
+                .arg(arguments.join(QLatin1Char(' ')), ns, QString::fromLocal8Bit(p.readAll()))
+                .toStdString());
 }
 
 } // namespace
 
+QString NetLink::enterArgument(const QString& ns) {
+    return QStringLiteral("--net=/run/netns/") + ns;
+}
+
 bool NetLink::available() {
-    return geteuid() == 0 && (QFile::exists(QStringLiteral("/usr/sbin/ip")) ||
-                              QFile::exists(QStringLiteral("/usr/bin/ip")));
+    if (geteuid() != 0)
+        return false;
+    // Whether namespaces can be made here at all (a container may forbid it).
+    const QString probe = QStringLiteral("kvprobe%1").arg(getpid());
+    try {
+        ip({QStringLiteral("netns"), QStringLiteral("add"), probe});
+        ip({QStringLiteral("netns"), QStringLiteral("del"), probe});
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 NetLink::NetLink() {

@@ -10,7 +10,10 @@ namespace kavelon::test {
 
 class NetLink {
 public:
+    // Whether namespaces can be made here: root, iproute2, and a kernel that lets them be made.
     static bool available();
+    // nsenter's argument that enters a namespace's network.
+    static QString enterArgument(const QString& ns);
     NetLink();
     ~NetLink();
     NetLink(const NetLink&) = delete;

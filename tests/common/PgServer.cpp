@@ -233,8 +233,8 @@ bool PgServer::runQuietly(const QString& program, const QStringList& arguments,
                               QStringLiteral("nobody"), QStringLiteral("--")} +
                   command;
     if (!options_.netns.isEmpty())
-        command = QStringList{QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"),
-                              options_.netns} +
+        command = QStringList{QStringLiteral("nsenter"),
+                              QStringLiteral("--net=/run/netns/") + options_.netns} +
                   command;
     process.start(command.front(), command.mid(1) + arguments);
     const bool finished = process.waitForFinished(programLimitMs);

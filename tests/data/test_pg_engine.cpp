@@ -226,7 +226,8 @@ TEST(OnServer, aLinkToAPrimaryAndItsStandbyKeepsWorkingWhenTheStandbyIsPromoted)
 // stays pending, and the same Post stores it once the link is back.
 TEST(OnServer, aCutLinkFailsThePostWithinItsBoundsAndThePostSucceedsOnceItIsBack) {
     if (!NetLink::available())
-        GTEST_SKIP() << "network namespaces need root and iproute2";
+        GTEST_SKIP() << "network namespaces cannot be made here (they need root, iproute2 and a "
+                        "kernel that allows them)";
     NetLink net;
     PgServer server(PgServer::Options{nullptr, net.serverNamespace(), net.serverAddress()});
     PublishedDatabase db(server, [&](const QString& uri) {
