@@ -165,42 +165,44 @@ TEST(Launcher, TheInstalledMenuEntryStartsTheProgramWithoutTheInstallOnPath) {
     EXPECT_EQ(Launcher::read(home + QStringLiteral("/Kavelon.log")), data + QStringLiteral("\n"));
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/кавелон.mdb")));
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/СПРАВКА")));
-    // With the real database tool: the day's backup is taken before the program starts, once a day,
-    // without a word; when it fails the launcher says why and starts the program all the same.
-    TEST(Launcher, takesTheDaysBackupQuietlyAndStartsTheProgramWhenItFails) {
-        Launcher launcher;
-        launcher.writeProgram(QStringLiteral("kavelon-db"),
-                              "exec \"" KAVELON_BUILD_DIR "/kavelon-db\" \"$@\"\n");
-        QString errors;
+}
+
+// With the real database tool: the day's backup is taken before the program starts, once a day,
+// without a word; when it fails the launcher says why and starts the program all the same.
+TEST(Launcher, takesTheDaysBackupQuietlyAndStartsTheProgramWhenItFails) {
+    Launcher launcher;
+    launcher.writeProgram(QStringLiteral("kavelon-db"),
+                          "exec \"" KAVELON_BUILD_DIR "/kavelon-db\" \"$@\"\n");
+    QString errors;
+    ASSERT_EQ(launcher.run(&errors), 0);
+    EXPECT_EQ(errors, QString());
+    const QDir copies(launcher.data(QStringLiteral("копии")));
+    EXPECT_FALSE(copies.exists()); // the first run made an empty database: nothing to keep yet
+
+    const QString today = QStringLiteral("кавелон-%1.mdb")
+                              .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(launcher.run(&errors), 0);
         EXPECT_EQ(errors, QString());
-        const QDir copies(launcher.data(QStringLiteral("копии")));
-        EXPECT_FALSE(copies.exists()); // the first run made an empty database: nothing to keep yet
-
-        const QString today = QStringLiteral("кавелон-%1.mdb")
-                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        for (int run = 0; run < 2; ++run) {
-            ASSERT_EQ(launcher.run(&errors), 0);
-            EXPECT_EQ(errors, QString());
-            EXPECT_EQ(copies.entryList(QDir::Files), QStringList{today});
-        }
-        EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 3);
-
-        // The folder of copies cannot be made: a file stands in its place.
-        QDir(copies).removeRecursively();
-        Launcher::write(copies.path(), "not a folder");
-        ASSERT_EQ(launcher.run(&errors), 0);
-        EXPECT_TRUE(errors.contains(QStringLiteral("резервная копия не сделана")))
-            << errors.toStdString();
-        EXPECT_TRUE(errors.contains(copies.path())) << errors.toStdString();
-        EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 4);
-
-        // A database that is no database: the backup says so, and the program still starts (to
-        // give its own message).
-        QFile::remove(copies.path());
-        Launcher::write(launcher.data(QStringLiteral("кавелон.mdb")), "garbage");
-        ASSERT_EQ(launcher.run(&errors), 0);
-        EXPECT_TRUE(errors.contains(QStringLiteral("not a database"))) << errors.toStdString();
-        EXPECT_EQ(copies.entryList(QDir::Files), QStringList());
-        EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 5);
+        EXPECT_EQ(copies.entryList(QDir::Files), QStringList{today});
     }
+    EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 3);
+
+    // The folder of copies cannot be made: a file stands in its place.
+    QDir(copies).removeRecursively();
+    Launcher::write(copies.path(), "not a folder");
+    ASSERT_EQ(launcher.run(&errors), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("резервная копия не сделана")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(copies.path())) << errors.toStdString();
+    EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 4);
+
+    // A database that is no database: the backup says so, and the program still starts (to
+    // give its own message).
+    QFile::remove(copies.path());
+    Launcher::write(launcher.data(QStringLiteral("кавелон.mdb")), "garbage");
+    ASSERT_EQ(launcher.run(&errors), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("not a database"))) << errors.toStdString();
+    EXPECT_EQ(copies.entryList(QDir::Files), QStringList());
+    EXPECT_EQ(Launcher::read(launcher.home(QStringLiteral("Kavelon.log"))).count('\n'), 5);
+}
