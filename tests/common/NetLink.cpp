@@ -64,27 +64,39 @@ NetLink::NetLink() {
     serverAddress_ = QStringLiteral("10.201.%1.2").arg(id);
     clientAddress_ = QStringLiteral("10.201.%1.1").arg(id);
     ip({QStringLiteral("netns"), QStringLiteral("add"), server_});
-    ip({QStringLiteral("netns"), QStringLiteral("add"), client_});
-    ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("kv0"),
-        QStringLiteral("netns"), client_, QStringLiteral("type"), QStringLiteral("veth"),
-        QStringLiteral("peer"), QStringLiteral("kv1"), QStringLiteral("netns"), server_});
-    for (const auto& [ns, address, device] :
-         {std::tuple{client_, clientAddress_, QStringLiteral("kv0")},
-          std::tuple{server_, serverAddress_, QStringLiteral("kv1")}}) {
-        inNamespace(ns, {QStringLiteral("addr"), QStringLiteral("add"),
-                         address + QStringLiteral("/24"), QStringLiteral("dev"), device});
-        inNamespace(ns,
-                    {QStringLiteral("link"), QStringLiteral("set"), device, QStringLiteral("up")});
-        inNamespace(ns, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                         QStringLiteral("up")});
+    try {
+        ip({QStringLiteral("netns"), QStringLiteral("add"), client_});
+        ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("kv0"),
+            QStringLiteral("netns"), client_, QStringLiteral("type"), QStringLiteral("veth"),
+            QStringLiteral("peer"), QStringLiteral("kv1"), QStringLiteral("netns"), server_});
+        for (const auto& [ns, address, device] :
+             {std::tuple{client_, clientAddress_, QStringLiteral("kv0")},
+              std::tuple{server_, serverAddress_, QStringLiteral("kv1")}}) {
+            inNamespace(ns, {QStringLiteral("addr"), QStringLiteral("add"),
+                             address + QStringLiteral("/24"), QStringLiteral("dev"), device});
+            inNamespace(
+                ns, {QStringLiteral("link"), QStringLiteral("set"), device, QStringLiteral("up")});
+            inNamespace(ns, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                             QStringLiteral("up")});
+        }
+    } catch (...) {
+        // Half made: nothing of it stays behind.
+        removeNamespaces();
+        throw;
     }
 }
 
 NetLink::~NetLink() {
-    try {
-        ip({QStringLiteral("netns"), QStringLiteral("del"), client_});
-        ip({QStringLiteral("netns"), QStringLiteral("del"), server_});
-    } catch (const std::exception&) {
+    removeNamespaces();
+}
+
+void NetLink::removeNamespaces() const {
+    for (const QString& ns : {client_, server_}) {
+        try {
+            ip({QStringLiteral("netns"), QStringLiteral("del"), ns});
+        } catch (const std::exception&) {
+            // not made, or gone already
+        }
     }
 }
 

@@ -29,6 +29,7 @@ public:
     void mend();
 
 private:
+    void removeNamespaces() const;
     QString server_, client_, serverAddress_, clientAddress_;
 };
 
