@@ -94,12 +94,13 @@ void TableCursor::Impl::removeRow(int viewPosition) {
 
 std::vector<ColumnValue> TableCursor::Impl::originalsOf(int storeRow) const {
     std::vector<ColumnValue> originals;
-    for (int c = 0; c < int(table.columns.size()); ++c)
-        if (table.columns[std::size_t(c)].kind != FieldKind::Blob)
-            originals.push_back({c, rows.value(storeRow, c),
-                                 rows.stored(storeRow, c)
-                                     ? std::optional<StoredValue>(*rows.stored(storeRow, c))
-                                     : std::nullopt});
+    for (int c = 0; c < int(table.columns.size()); ++c) {
+        if (table.columns[std::size_t(c)].kind == FieldKind::Blob)
+            continue;
+        const StoredValue* stored = rows.stored(storeRow, c);
+        originals.push_back({c, rows.value(storeRow, c),
+                             stored ? std::optional<StoredValue>(*stored) : std::nullopt});
+    }
     return originals;
 }
 

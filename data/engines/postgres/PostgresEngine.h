@@ -88,7 +88,6 @@ private:
         QString identity;                // the quoted identity column
         std::int64_t rowid = 0;          // the row's identity
         std::vector<ColumnValue> values; // what the caller asked for: an insert's, or changes
-        EngineTable description;
         Statement statement;
         QString doing;
     };
@@ -125,8 +124,6 @@ private:
     // was read. An insert's row identity is left in the write.
     void commit(Write& write, bool chooseRowid);
     Outcome outcomeOf(const Uncertain& uncertain);
-    // Whether the write's row is as the write left it (an update's) or gone (a delete's).
-    bool writeShows(const Write& write);
 
     QString identityOf(const EngineTable& table) const;
     QString identityNameOf(const EngineTable& table) const;

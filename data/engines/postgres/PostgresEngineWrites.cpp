@@ -68,29 +68,6 @@ PostgresEngine::Outcome PostgresEngine::outcomeOf(const Uncertain& u) {
     return Outcome::Unknown;
 }
 
-// Whether the row is as a write that committed left it: an update's row holds the new values
-// (else the update had found the row changed by someone else and changed nothing), a delete's
-// row is gone; an insert that committed stored its row.
-bool PostgresEngine::writeShows(const Write& w) {
-    if (w.kind == Write::Insert)
-        return true;
-    Statement s{QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = $1::bigint")
-                    .arg(quotedIdentifier(w.table), w.identity),
-                {}};
-    s << w.rowid;
-    if (w.kind == Write::Update) {
-        s.sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
-                    .arg(quotedIdentifier(w.table),
-                         rowCondition(QStringLiteral("%1 = $1::bigint").arg(w.identity),
-                                      w.description, w.values, 2, postgres::sameAs));
-        for (const ColumnValue& v : w.values)
-            s << v.value;
-    }
-    const Result r = readOne(s, w.doing);
-    const bool found = std::strcmp(PQgetvalue(r.get(), 0, 0), "0") != 0;
-    return w.kind == Write::Update ? found : !found;
-}
-
 void PostgresEngine::commit(Write& w, bool chooseRowid) {
     // Invalidate what was read together: it no longer shows the database.
     togetherRead_ = false;
@@ -109,9 +86,8 @@ void PostgresEngine::commit(Write& w, bool chooseRowid) {
         const bool same = u.write.kind == w.kind && u.write.table == w.table &&
                           (w.kind == Write::Insert || u.write.rowid == w.rowid) &&
                           sameWrite(u.write.values, w.values);
+        // A write is remembered only once its statement changed its row: committed, it is done.
         if (same && outcome == Outcome::Committed) {
-            if (!writeShows(u.write))
-                refuseChangedMeanwhile();
             w.rowid = u.write.rowid;
             return;
         }
@@ -160,13 +136,13 @@ void PostgresEngine::commit(Write& w, bool chooseRowid) {
         try {
             committed = exchange({{QStringLiteral("COMMIT"), {}}});
         } catch (const Lost& lost) {
-            Outcome outcome;
+            std::optional<Outcome> outcome;
             try {
                 outcome = outcomeOf(u);
             } catch (const Lost&) {
-                uncertain_ = u;
-                failLost(lost.detail, askedAtTheNextPost);
             } catch (const DatabaseUnreachableError&) {
+            }
+            if (!outcome) {
                 uncertain_ = u;
                 failLost(lost.detail, askedAtTheNextPost);
             }
@@ -193,7 +169,6 @@ std::int64_t PostgresEngine::insert(const EngineTable& table,
             identityOf(table),
             0,
             values,
-            table,
             {},
             QStringLiteral("store a new row in the table \"%1\"").arg(table.name)};
     QStringList names, marks;
@@ -237,7 +212,6 @@ void PostgresEngine::update(const EngineTable& table, std::int64_t rowid,
             identityOf(table),
             rowid,
             changes,
-            table,
             {},
             QStringLiteral("change a row of the table \"%1\"").arg(table.name)};
     QStringList sets;
@@ -267,7 +241,6 @@ void PostgresEngine::remove(const EngineTable& table, std::int64_t rowid,
             identityOf(table),
             rowid,
             {},
-            table,
             {},
             QStringLiteral("delete a row of the table \"%1\"").arg(table.name)};
     w.statement << rowid;
