@@ -236,17 +236,21 @@ std::vector<PostgresEngine::Result> PostgresEngine::read(const std::vector<State
     for (bool again = conn_ != nullptr;; again = false) {
         try {
             std::vector<Result> results = exchange(statements);
-            for (const Result& r : results) {
-                const ExecStatusType status = PQresultStatus(r.get());
-                if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-                    rollBack();
-                    fail(r.get(), doing);
-                }
-            }
+            checkResults(results, doing);
             return results;
         } catch (const Lost& lost) {
             if (!again)
                 failLost(lost.detail, {});
+        }
+    }
+}
+
+void PostgresEngine::checkResults(const std::vector<Result>& results, const QString& doing) {
+    for (const Result& r : results) {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            rollBack();
+            fail(r.get(), doing);
         }
     }
 }

@@ -114,6 +114,8 @@ private:
     Result readOne(const Statement& statement, const QString& doing) {
         return std::move(read({statement}, doing).front());
     }
+    // Throws DatabaseError for the first statement that failed, ending its transaction.
+    void checkResults(const std::vector<Result>& results, const QString& doing);
     // Ends a transaction that a failed statement left open.
     void rollBack();
     [[noreturn]] void fail(pg_result* result, const QString& doing);

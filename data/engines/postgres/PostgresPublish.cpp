@@ -26,13 +26,7 @@ std::vector<std::pair<QString, int>> PostgresEngine::publish(Engine& source, con
         } catch (const Lost& lost) {
             target.failLost(lost.detail, QStringLiteral("; nothing was published"));
         }
-        for (const Result& r : results) {
-            const ExecStatusType status = PQresultStatus(r.get());
-            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-                target.rollBack();
-                target.fail(r.get(), doing);
-            }
-        }
+        target.checkResults(results, doing);
         return results;
     };
     const std::vector<Result> existing =
